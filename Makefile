@@ -42,7 +42,7 @@ site: all
 	cmake --build $(BUILD) --target site
 
 install: all
-	cmake --build $(BUILD) --target install-all -- DESTDIR='$(DESTDIR)' PREFIX='$(PREFIX)'
+	DESTDIR='$(DESTDIR)' PREFIX='$(PREFIX)' cmake --build $(BUILD) --target install-all
 
 run: deps configure
 	cmake --build $(BUILD) -j $(JOBS) --target run-$(EDITION)
