@@ -50,3 +50,7 @@ std::string eq_section(const Record &r);    // whole <section class="panel" id="
 std::string deck_extra(const Record &r);    // h2 and its row
 std::string module_widget(const Record &r); // module h2 and widget
 std::string pos_rule(const std::string &pos); // the position grid rule of the main grid
+std::string shape_comment(const std::string &shape); // "/* ---- shape: car-stereo ---- */"
+// Checks the layout fields of 081-150; one line per fault, naming edition and field, e.g.
+// "edition 134: layout.bands: 8 bands do not occur with drawbar". Empty when all is well.
+std::string layout_errors(const std::vector<Record> &records);
