@@ -40,6 +40,24 @@ int footer_count(int num);                   // 20, 40, 60, 80, 130 or 150; 0 fo
 std::string display_text(const Entry &e);    // "Title — Credit"
 std::string track_file_name(const Entry &e); // folded, ".mp3"
 
+// The catalogue (catalogue.cpp): editions/catalogue.json read, resolved and checked.
+struct Catalogue {
+  std::vector<Entry> shared_playlist;  // the list of 002-020
+  std::vector<Record> records;         // in edition order
+  const Record *find(int num) const;   // nullptr when the catalogue has no such record
+  bool complete() const;               // all 150 records present
+};
+
+// Reads the catalogue, resolves the derived lists and layouts, and checks every rule; each broken rule is one
+// line of the result, naming the edition and the field, e.g. "edition 047: tagline: 64 characters, at most 63".
+// Empty when all is well.
+std::vector<std::string> load_catalogue(const std::string &path, Catalogue &out);
+
+const std::vector<std::string> &theme_list(); // the 20 theme names in list order
+const std::vector<std::string> &skin_list();  // the 100 skin names in list order
+std::string widget_slug(const std::string &kind); // "FM dial" -> "fm-dial"
+std::string playlist_markup(const Record &r);    // the six li elements
+
 // Markup helpers (catalogue.cpp).
 std::string html_escape(std::string_view text); // & < > " and ' as &#x27;
 
