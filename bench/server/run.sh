@@ -1,0 +1,2 @@
+#!/bin/bash
+echo "bench/server: not yet"

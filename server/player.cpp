@@ -1,0 +1,420 @@
+// player: the standalone music player of one edition.
+//
+// Serves the edition's embedded player page, its embedded default skin photo, other skin photos and the
+// library's tracks on 127.0.0.1, one connection at a time, and asks the desktop to open the page.
+// Photos and tracks not embedded are looked up in a short list of folders; when none holds the file, the
+// browser is redirected to the fallback web site. Every connection carries one request and is closed after
+// its answer. Nothing is logged per request.
+//
+// The edition's constants come from edition.h: PROGRAM_NAME, DEFAULT_THEME, DEFAULT_SKIN, FALLBACK_BASE,
+// PLAYER_HTML (the page followed by one zero byte) and SKIN_JPG (the default skin's photo).
+
+#include "edition.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// ---- limits -------------------------------------------------------------------------------------------
+
+constexpr int DEFAULT_PORT = 8765;
+constexpr int LISTEN_BACKLOG = 16;
+constexpr int PEER_WAIT_SECONDS = 5;    // longest wait for a request, and for each send to be taken
+constexpr size_t REQUEST_SIZE = 4096;   // one receive takes at most 4095 bytes; the last stays zero
+constexpr size_t TARGET_SIZE = 512;     // "%511s": longer targets are cut to their first 511 bytes
+constexpr size_t SKIN_NAME_SIZE = 128;  // cut to 127 bytes
+constexpr size_t TRACK_NAME_SIZE = 256; // cut to 255 bytes
+constexpr size_t PATH_SIZE = 1024;      // a path that does not fit is not opened
+constexpr size_t HEADER_SIZE = 512;     // 200 header: 110 fixed bytes, the content type and the length
+constexpr size_t OPENER_SIZE = 512;     // longest opener command line: 98 bytes
+constexpr size_t FALLBACK_BASE_MAX = 304;
+
+static_assert(sizeof(size_t) == 8, "lengths are unsigned 64-bit");
+static_assert(sizeof(PLAYER_HTML) >= 1 && PLAYER_HTML[sizeof(PLAYER_HTML) - 1] == '\0',
+              "PLAYER_HTML ends with one zero byte, which is never sent");
+static_assert(sizeof(FALLBACK_BASE) - 1 <= FALLBACK_BASE_MAX, "the fallback base address has at most 304 bytes");
+
+// ---- lists --------------------------------------------------------------------------------------------
+
+constexpr char THEME_LIST[] = "github-dark one-dark dracula monokai tokyo-night catppuccin-mocha nord "
+                              "solarized-dark gruvbox-dark github-light catppuccin-latte solarized-light "
+                              "flower toy hot-pink boy-blue muscle-car candy rainbow vintage-radio";
+
+constexpr char SKIN_LIST[] =
+    "cement-01 cement-02 cement-03 cement-04 cement-05 rust-01 rust-02 rust-03 rust-04 rust-05 "
+    "wood-01 wood-02 wood-03 wood-04 wood-05 plants-01 plants-02 plants-03 plants-04 plants-05 "
+    "vinyl-01 vinyl-02 vinyl-03 vinyl-04 vinyl-05 stainless-01 stainless-02 stainless-03 stainless-04 "
+    "stainless-05 sand-01 sand-02 sand-03 sand-04 sand-05 marble-01 marble-02 marble-03 marble-04 marble-05 "
+    "leather-01 leather-02 leather-03 leather-04 leather-05 carbon-01 carbon-02 carbon-03 carbon-04 "
+    "carbon-05 brick-01 brick-02 brick-03 brick-04 brick-05 granite-01 granite-02 granite-03 granite-04 "
+    "granite-05 slate-01 slate-02 slate-03 slate-04 slate-05 copper-01 copper-02 copper-03 copper-04 "
+    "copper-05 brass-01 brass-02 brass-03 brass-04 brass-05 denim-01 denim-02 denim-03 denim-04 denim-05 "
+    "paper-01 paper-02 paper-03 paper-04 paper-05 glass-01 glass-02 glass-03 glass-04 glass-05 water-01 "
+    "water-02 water-03 water-04 water-05 bark-01 bark-02 bark-03 bark-04 bark-05";
+
+// Length of the longest space-separated word of a list.
+constexpr size_t longest_word(const char *list) {
+    size_t longest = 0, run = 0;
+    for (; *list; ++list) {
+        run = *list == ' ' ? 0 : run + 1;
+        longest = run > longest ? run : longest;
+    }
+    return longest;
+}
+
+static_assert(sizeof(THEME_LIST) - 1 == 212 && longest_word(THEME_LIST) == 16);
+static_assert(sizeof(SKIN_LIST) - 1 == 944 && longest_word(SKIN_LIST) == 12);
+
+// ---- texts --------------------------------------------------------------------------------------------
+
+constexpr char HELP_TEXT[] = "Usage: %s [--theme NAME] [--skin NAME] [--port N] [--geometry WxH] [--fullscreen] "
+                             "[--verbose|--quiet] [--version]\nThemes (20): %s\nSkins (100 real photos): %s\n"
+                             "Default skin: %s (embedded)\n";
+constexpr char VERSION_LINE[] =
+    "%s 2.1.0 (WAVORN native standalone, 100 real-photo skins, real-MP3 playlist library)\n";
+constexpr char SCREENSHOT_HINT[] =
+    "screenshot: open http://127.0.0.1:%d/?demo&skin=%s and capture, or see screenshot.png in repo\n";
+constexpr char NO_LOGGING[] = "logging N/A: live audio player\n";
+constexpr char UNKNOWN_OPTION[] = "unknown option %s\n";
+constexpr char INVALID_THEME[] = "invalid theme %s\nThemes (20): %s\n";
+constexpr char INVALID_SKIN[] = "invalid skin %s\nSkins (100): %s\n";
+constexpr char INVALID_PORT[] = "invalid port %s\n";
+constexpr char START_LINE[] = "%s playing at http://127.0.0.1:%d/?demo&theme=%s&skin=%s (Ctrl-C to stop)\n";
+constexpr char OPENER[] = "xdg-open 'http://127.0.0.1:%d/?demo&theme=%s&skin=%s' >/dev/null 2>&1 &";
+
+// ---- HTTP answer forms --------------------------------------------------------------------------------
+
+constexpr char OK_HEADER[] = "HTTP/1.1 200 OK\r\nContent-Type: %s\r\nContent-Length: %zu\r\n"
+                             "Cache-Control: public, max-age=86400\r\nConnection: close\r\n\r\n";
+constexpr char REDIRECT[] =
+    "HTTP/1.1 302 Found\r\nLocation: %s%s%s%s\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+constexpr char NOT_FOUND[] = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+static_assert(sizeof(NOT_FOUND) - 1 == 64);
+// The 200 header's fixed text is 110 bytes; with the longest content type and a 20-digit length it fits.
+static_assert(sizeof(OK_HEADER) - 1 - 5 == 110);
+static_assert(110 + sizeof("text/html; charset=utf-8") - 1 + 20 < HEADER_SIZE);
+
+constexpr char PAGE_TYPE[] = "text/html; charset=utf-8";
+constexpr char PHOTO_TYPE[] = "image/jpeg";
+constexpr char TRACK_TYPE[] = "audio/mpeg";
+
+constexpr char SKINS_PREFIX[] = "/skins/";
+constexpr char LIBRARY_PREFIX[] = "/library/";
+
+// One row per route that reads files: where to look, how a path and a redirect are made.
+struct folder_list {
+    const char *variable;   // names the first folder when set, whatever its value
+    const char *folders[3]; // then these, in order
+    const char *suffix;     // path form: folder, "/", name, suffix
+    const char *type;
+    const char *site_dir; // redirect: base address, site_dir, name, suffix
+    size_t redirect_size;
+};
+
+constexpr folder_list SKIN_FOLDERS = {
+    "WAVORN_SKINS_DIR", {"skins", "../skins", "/usr/share/tunecrate/skins"}, ".jpg", PHOTO_TYPE, "skins/", 512};
+constexpr folder_list TRACK_FOLDERS = {"WAVORN_LIBRARY_DIR",
+                                       {"library", "../library", "/usr/share/tunecrate/library"},
+                                       "",
+                                       TRACK_TYPE,
+                                       "library/",
+                                       640};
+
+// A redirect's fixed text is 82 bytes (skins) or 80 bytes (library); both fit their buffers with the longest
+// base address and the longest name that can reach them.
+static_assert(sizeof(REDIRECT) - 1 - 8 + sizeof("skins/.jpg") - 1 == 82);
+static_assert(82 + FALLBACK_BASE_MAX + longest_word(SKIN_LIST) < 512);
+static_assert(80 + FALLBACK_BASE_MAX + TRACK_NAME_SIZE - 1 < 640);
+
+// ---- helpers ------------------------------------------------------------------------------------------
+
+// 1 when name equals one whole entry of the space-separated list, else 0; works on the list in place.
+int in_list(const char *list, const char *name) {
+    if (name[0] == '\0' || std::strchr(name, ' ') != nullptr)
+        return 0;
+    const size_t n = std::strlen(name);
+    for (const char *at = std::strstr(list, name); at != nullptr; at = std::strstr(at + n, name)) {
+        if ((at == list || at[-1] == ' ') && (at[n] == ' ' || at[n] == '\0'))
+            return 1;
+    }
+    return 0;
+}
+
+// Decimal value of a --port argument: blanks, a sign, digits; the rest is ignored, no digits give 0.
+// Values beyond the 32-bit range saturate (they are refused later anyway).
+int port_value(const char *text) {
+    const long value = std::strtol(text, nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// Sends all bytes with the given flags; false once a send fails or takes nothing.
+bool send_flags(int conn, const char *bytes, size_t length, int flags) {
+    while (length > 0) {
+        const ssize_t sent = send(conn, bytes, length, flags | MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        bytes += sent;
+        length -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+void send_all(int conn, const char *bytes, size_t length) {
+    send_flags(conn, bytes, length, 0);
+}
+
+// The 200 answer. The header is held back (MSG_MORE) so that it leaves in one segment with the body's start.
+void reply(int conn, const char *type, const void *body, size_t length) {
+    char header[HEADER_SIZE];
+    const int header_length = std::snprintf(header, sizeof header, OK_HEADER, type, length);
+    if (header_length < 0 || static_cast<size_t>(header_length) >= sizeof header)
+        return;
+    const int more = length > 0 ? MSG_MORE : 0;
+    if (!send_flags(conn, header, static_cast<size_t>(header_length), more))
+        return;
+    send_all(conn, static_cast<const char *>(body), length);
+}
+
+// Answers from the first file that opens, whole; a file that opens but cannot be read whole gets no answer.
+// Returns false when the file could not be read whole.
+bool send_file(int conn, std::FILE *file, const char *type) {
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return false;
+    const long size = std::ftell(file);
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0)
+        return false;
+    const size_t length = static_cast<size_t>(size);
+    char *buffer = static_cast<char *>(std::malloc(length > 0 ? length : 1));
+    if (buffer == nullptr)
+        return false;
+    const bool whole = std::fread(buffer, 1, length, file) == length;
+    if (whole)
+        reply(conn, type, buffer, length);
+    std::free(buffer);
+    return whole;
+}
+
+// Folder search of one route: the first folder whose file opens answers; no such folder, the redirect.
+void search_folders(int conn, const folder_list &list, const char *name) {
+    const char *first = std::getenv(list.variable);
+    const char *folders[4];
+    size_t count = 0;
+    if (first != nullptr)
+        folders[count++] = first;
+    for (const char *folder : list.folders)
+        folders[count++] = folder;
+
+    for (size_t i = 0; i < count; ++i) {
+        char path[PATH_SIZE];
+        const int path_length = std::snprintf(path, sizeof path, "%s/%s%s", folders[i], name, list.suffix);
+        if (path_length < 0 || static_cast<size_t>(path_length) >= sizeof path)
+            continue; // a cut path could name another file
+        std::FILE *file = std::fopen(path, "rb");
+        if (file == nullptr)
+            continue;
+        send_file(conn, file, list.type);
+        std::fclose(file);
+        return;
+    }
+
+    char redirect[640];
+    const int length =
+        std::snprintf(redirect, list.redirect_size, REDIRECT, FALLBACK_BASE, list.site_dir, name, list.suffix);
+    if (length > 0 && static_cast<size_t>(length) < list.redirect_size)
+        send_all(conn, redirect, static_cast<size_t>(length));
+}
+
+// Copies a name, cut to size - 1 bytes.
+void take_name(char *name, size_t size, const char *from) {
+    const size_t length = strnlen(from, size - 1);
+    std::memcpy(name, from, length);
+    name[length] = '\0';
+}
+
+void skins_route(int conn, const char *target) {
+    char name[SKIN_NAME_SIZE];
+    take_name(name, sizeof name, target + sizeof SKINS_PREFIX - 1);
+    if (char *jpg = std::strstr(name, ".jpg"))
+        *jpg = '\0';
+    if (!in_list(SKIN_LIST, name))
+        send_all(conn, NOT_FOUND, sizeof NOT_FOUND - 1);
+    else if (std::strcmp(name, DEFAULT_SKIN) == 0)
+        reply(conn, PHOTO_TYPE, SKIN_JPG, sizeof SKIN_JPG);
+    else
+        search_folders(conn, SKIN_FOLDERS, name);
+}
+
+bool track_name_ok(const char *name) {
+    const size_t n = std::strlen(name);
+    if (n <= 4 || std::strcmp(name + n - 4, ".mp3") != 0)
+        return false;
+    for (const char *c = name; *c; ++c) {
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '-' || *c == '.'))
+            return false;
+    }
+    return true;
+}
+
+void library_route(int conn, const char *target) {
+    char name[TRACK_NAME_SIZE];
+    take_name(name, sizeof name, target + sizeof LIBRARY_PREFIX - 1);
+    if (char *query = std::strchr(name, '?'))
+        *query = '\0';
+    if (!track_name_ok(name))
+        send_all(conn, NOT_FOUND, sizeof NOT_FOUND - 1);
+    else
+        search_folders(conn, TRACK_FOLDERS, name);
+}
+
+// Reads the one request of a connection and answers it by its target.
+void serve(int conn) {
+    const timeval wait = {PEER_WAIT_SECONDS, 0};
+    setsockopt(conn, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    setsockopt(conn, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+
+    char request[REQUEST_SIZE] = {};
+    recv(conn, request, sizeof request - 1, 0);
+    char target[TARGET_SIZE] = {};
+    std::sscanf(request, "%*s %511s", target);
+
+    if (std::strncmp(target, SKINS_PREFIX, sizeof SKINS_PREFIX - 1) == 0)
+        skins_route(conn, target);
+    else if (std::strncmp(target, LIBRARY_PREFIX, sizeof LIBRARY_PREFIX - 1) == 0)
+        library_route(conn, target);
+    else
+        reply(conn, PAGE_TYPE, PLAYER_HTML, sizeof PLAYER_HTML - 1);
+}
+
+// The listening socket on 127.0.0.1; -1 after reporting the failure. Not inherited by the opener.
+int open_listener(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        std::perror("bind");
+        return -1;
+    }
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        listen(fd, LISTEN_BACKLOG) != 0) {
+        std::perror("bind");
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The port actually bound (differs from the one asked for only when that was 0).
+int bound_port(int fd, int asked) {
+    sockaddr_in address = {};
+    socklen_t size = sizeof address;
+    if (getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+        return asked;
+    return ntohs(address.sin_port);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const char *theme = DEFAULT_THEME;
+    const char *skin = DEFAULT_SKIN;
+    int port = DEFAULT_PORT;
+    const char *port_text = nullptr;
+
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        const bool has_next = i + 1 < argc;
+        if (std::strcmp(arg, "--help") == 0) {
+            std::printf(HELP_TEXT, PROGRAM_NAME, THEME_LIST, SKIN_LIST, DEFAULT_SKIN);
+            return 0;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            std::printf(VERSION_LINE, PROGRAM_NAME);
+            return 0;
+        } else if (std::strcmp(arg, "--theme") == 0) {
+            if (!has_next || argv[i + 1][0] == '-') {
+                std::printf("%s\n", THEME_LIST);
+                return 0;
+            }
+            theme = argv[++i];
+        } else if (std::strncmp(arg, "--theme=", 8) == 0) {
+            theme = arg + 8;
+        } else if (std::strcmp(arg, "--skin") == 0) {
+            if (!has_next || argv[i + 1][0] == '-') {
+                std::printf("%s\n", SKIN_LIST);
+                return 0;
+            }
+            skin = argv[++i];
+        } else if (std::strncmp(arg, "--skin=", 7) == 0) {
+            skin = arg + 7;
+        } else if (std::strcmp(arg, "--port") == 0 && has_next) {
+            port_text = argv[++i];
+            port = port_value(port_text);
+        } else if (std::strncmp(arg, "--geometry", 10) == 0 || std::strcmp(arg, "--fullscreen") == 0 ||
+                   std::strcmp(arg, "--verbose") == 0 || std::strcmp(arg, "--quiet") == 0) {
+            // accepted and ignored
+        } else if (std::strncmp(arg, "--screenshot", 12) == 0) {
+            std::printf(SCREENSHOT_HINT, port, skin);
+            return 0;
+        } else if (std::strcmp(arg, "--logging") == 0 || std::strcmp(arg, "--interval") == 0) {
+            std::fputs(NO_LOGGING, stderr);
+            return 2;
+        } else {
+            std::fprintf(stderr, UNKNOWN_OPTION, arg);
+            return 2;
+        }
+    }
+
+    if (!in_list(THEME_LIST, theme)) {
+        std::fprintf(stderr, INVALID_THEME, theme, THEME_LIST);
+        return 2;
+    }
+    if (!in_list(SKIN_LIST, skin)) {
+        std::fprintf(stderr, INVALID_SKIN, skin, SKIN_LIST);
+        return 2;
+    }
+    if (port < 0 || port > 65535) {
+        std::fprintf(stderr, INVALID_PORT, port_text);
+        return 2;
+    }
+
+    const int listener = open_listener(port);
+    if (listener < 0)
+        return 1;
+    port = bound_port(listener, port);
+
+    std::printf(START_LINE, PROGRAM_NAME, port, theme, skin);
+    std::fflush(stdout);
+
+    char opener[OPENER_SIZE];
+    std::snprintf(opener, sizeof opener, OPENER, port, theme, skin);
+    [[maybe_unused]] const int ignored = std::system(opener);
+
+    for (;;) {
+        const int conn = accept(listener, nullptr, nullptr);
+        if (conn < 0)
+            continue;
+        serve(conn);
+        close(conn);
+    }
+}

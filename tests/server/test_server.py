@@ -1,0 +1,738 @@
+#!/usr/bin/env python3
+"""Black-box tests of the player server: the real program on free loopback ports, raw HTTP bytes.
+
+Usage: test_server.py PROGRAM [unittest names...]
+The fixture program is edition 029 (player-029-dalvero, theme nord, default skin stainless-04) with the
+fixture page and photo of tests/server/fixture and the fallback base address given by FALLBACK (env).
+"""
+import os
+import select
+import shutil
+import signal
+import socket
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PROGRAM = None  # set from argv
+FALLBACK = os.environ.get("FALLBACK", "https://fallback.test/")
+SANITIZED = os.environ.get("SANITIZED") == "1"
+
+NAME = "player-029-dalvero"
+THEME = "nord"
+SKIN = "stainless-04"
+PAGE = open(os.path.join(HERE, "fixture", "page.html"), "rb").read()
+PHOTO = open(os.path.join(HERE, "fixture", "skin.jpg"), "rb").read()
+
+THEMES = ("github-dark one-dark dracula monokai tokyo-night catppuccin-mocha nord solarized-dark gruvbox-dark "
+          "github-light catppuccin-latte solarized-light flower toy hot-pink boy-blue muscle-car candy rainbow "
+          "vintage-radio")
+MATERIALS = ("cement rust wood plants vinyl stainless sand marble leather carbon brick granite slate copper brass "
+             "denim paper glass water bark").split()
+SKINS = " ".join(f"{m}-{i:02d}" for m in MATERIALS for i in range(1, 6))
+
+HELP = (f"Usage: {NAME} [--theme NAME] [--skin NAME] [--port N] [--geometry WxH] [--fullscreen] "
+        f"[--verbose|--quiet] [--version]\nThemes (20): {THEMES}\nSkins (100 real photos): {SKINS}\n"
+        f"Default skin: {SKIN} (embedded)\n")
+VERSION = f"{NAME} 2.1.0 (WAVORN native standalone, 100 real-photo skins, real-MP3 playlist library)\n"
+NO_LOGGING = "logging N/A: live audio player\n"
+NOT_FOUND = b"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+
+SAN_ENV = {
+    "ASAN_OPTIONS": "allocator_may_return_null=1:detect_leaks=1:abort_on_error=0",
+    "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
+}
+
+
+def ok_answer(content_type, body):
+    return (b"HTTP/1.1 200 OK\r\nContent-Type: " + content_type.encode() + b"\r\nContent-Length: "
+            + str(len(body)).encode() + b"\r\nCache-Control: public, max-age=86400\r\nConnection: close\r\n\r\n"
+            + body)
+
+
+def redirect(path):
+    return (b"HTTP/1.1 302 Found\r\nLocation: " + FALLBACK.encode() + path.encode()
+            + b"\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+
+
+PAGE_ANSWER = ok_answer("text/html; charset=utf-8", PAGE)
+PHOTO_ANSWER = ok_answer("image/jpeg", PHOTO)
+
+
+def hint(port, skin):
+    return (f"screenshot: open http://127.0.0.1:{port}/?demo&skin={skin} and capture, "
+            "or see screenshot.png in repo\n")
+
+
+def start_line(port, theme=THEME, skin=SKIN):
+    return f"{NAME} playing at http://127.0.0.1:{port}/?demo&theme={theme}&skin={skin} (Ctrl-C to stop)\n"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def run(args, env=None, timeout=10):
+    """Runs the program to its end; returns (status, stdout, stderr) as text."""
+    full_env = {"PATH": "/nonexistent", **SAN_ENV, **(env or {})}
+    p = subprocess.run([PROGRAM, *args], capture_output=True, env=full_env, timeout=timeout,
+                       stdin=subprocess.DEVNULL)
+    return p.returncode, p.stdout.decode(), p.stderr.decode()
+
+
+class Server:
+    """One running program, started on a free port (unless args name one), in its own session."""
+
+    def __init__(self, args=("--port", "0"), env=None, cwd=None, path="/nonexistent"):
+        full_env = {"PATH": path, **SAN_ENV, **(env or {})}
+        self.proc = subprocess.Popen([PROGRAM, *args], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, env=full_env, cwd=cwd, start_new_session=True)
+        self.line = self._read_line(10)
+        marker = "http://127.0.0.1:"
+        at = self.line.find(marker)
+        if at < 0:
+            out, err = self.stop()
+            raise AssertionError(f"no start line: {self.line + out!r} {err!r}")
+        self.port = int(self.line[at + len(marker):].split("/", 1)[0])
+
+    def _read_line(self, timeout):
+        data = b""
+        end = time.monotonic() + timeout
+        fd = self.proc.stdout.fileno()
+        while not data.endswith(b"\n") and time.monotonic() < end:
+            if select.select([fd], [], [], 0.1)[0]:
+                chunk = os.read(fd, 4096)
+                if not chunk:
+                    break
+                data += chunk
+        return data.decode()
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def stop(self):
+        """Stops the program and its opener; returns (further stdout, stderr)."""
+        try:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        out, err = self.proc.communicate(timeout=10)
+        return out.decode(), err.decode()
+
+    def pid(self):
+        return self.proc.pid
+
+
+class ServerCase(unittest.TestCase):
+    """A test case that holds servers and checks, at its end, that each is still running and said nothing."""
+
+    def setUp(self):
+        self.servers = []
+        self.tmp = tempfile.mkdtemp(prefix="server-test-")
+
+    def tearDown(self):
+        for s in self.servers:
+            was_alive = s.alive()
+            status = s.proc.returncode
+            out, err = s.stop()
+            if SANITIZED:  # a refused allocation is reported, and is expected where a file cannot be sized
+                err = "".join(line for line in err.splitlines(True)
+                              if "WARNING: AddressSanitizer failed to allocate" not in line)
+            self.assertTrue(was_alive, f"server ended with status {status}: {err}")
+            self.assertEqual(out, "", "output after the start line")
+            self.assertEqual(err, "", "standard error")
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def server(self, args=("--port", "0"), **kw):
+        s = Server(args, **kw)
+        self.servers.append(s)
+        return s
+
+    def folder(self, *parts, files=None):
+        """Makes a folder under the test's temp dir, with files {name: bytes}; returns its path."""
+        path = os.path.join(self.tmp, *parts)
+        os.makedirs(path, exist_ok=True)
+        for name, data in (files or {}).items():
+            with open(os.path.join(path, name), "wb") as f:
+                f.write(data)
+        return path
+
+
+def exchange(port, data, timeout=15, shutdown=False):
+    """Sends raw bytes on a new connection and reads until the server closes it."""
+    with socket.create_connection(("127.0.0.1", port), timeout=timeout) as s:
+        if data:
+            s.sendall(data)
+        if shutdown:
+            s.shutdown(socket.SHUT_WR)
+        chunks = []
+        while True:
+            try:
+                chunk = s.recv(1 << 16)
+            except ConnectionResetError:
+                break
+            if not chunk:
+                break
+            chunks.append(chunk)
+        return b"".join(chunks)
+
+
+def get(port, target, method="GET", timeout=15):
+    request = f"{method} {target} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode("latin-1")
+    return exchange(port, request, timeout=timeout)
+
+
+# ---- command line -------------------------------------------------------------------------------------
+
+
+class Options(ServerCase):
+    def test_ending_options(self):
+        # (arguments, status, standard output, standard error)
+        cases = [
+            (["--help"], 0, HELP, ""),
+            (["--version"], 0, VERSION, ""),
+            (["--theme"], 0, THEMES + "\n", ""),
+            (["--theme", "-x"], 0, THEMES + "\n", ""),
+            (["--theme", "--help"], 0, THEMES + "\n", ""),
+            (["--skin"], 0, SKINS + "\n", ""),
+            (["--skin", "-"], 0, SKINS + "\n", ""),
+            (["--theme", "bogus", "--help"], 0, HELP, ""),
+            (["--skin", "wood-01", "--help"], 0, HELP, ""),
+            (["--help", "--logging"], 0, HELP, ""),
+            (["--version", "--bogus"], 0, VERSION, ""),
+            (["--skin", "wood-01", "--port", "9000", "--screenshot"], 0, hint(9000, "wood-01"), ""),
+            (["--screenshot", "--port", "9000"], 0, hint(8765, SKIN), ""),
+            (["--screenshots"], 0, hint(8765, SKIN), ""),
+            (["--skin=bogus", "--port", "-7", "--screenshot=x"], 0, hint(-7, "bogus"), ""),
+            (["--logging"], 2, "", NO_LOGGING),
+            (["--interval"], 2, "", NO_LOGGING),
+            (["--logging", "--help"], 2, "", NO_LOGGING),
+            (["--port"], 2, "", "unknown option --port\n"),
+            (["--theme=nord", "--port"], 2, "", "unknown option --port\n"),
+            (["--geometry", "800x600"], 2, "", "unknown option 800x600\n"),
+            (["-h"], 2, "", "unknown option -h\n"),
+            (["--"], 2, "", "unknown option --\n"),
+            (["--HELP"], 2, "", "unknown option --HELP\n"),
+            (["--themes"], 2, "", "unknown option --themes\n"),
+            (["--skin-x"], 2, "", "unknown option --skin-x\n"),
+            (["--fullscreen=1"], 2, "", "unknown option --fullscreen=1\n"),
+            ([""], 2, "", "unknown option \n"),
+            (["--theme=-dracula"], 2, "", f"invalid theme -dracula\nThemes (20): {THEMES}\n"),
+            (["--theme="], 2, "", f"invalid theme \nThemes (20): {THEMES}\n"),
+            (["--theme", ""], 2, "", f"invalid theme \nThemes (20): {THEMES}\n"),
+            (["--theme", "nord solarized-dark"], 2, "", f"invalid theme nord solarized-dark\nThemes (20): {THEMES}\n"),
+            (["--theme=nor"], 2, "", f"invalid theme nor\nThemes (20): {THEMES}\n"),
+            (["--theme=ord"], 2, "", f"invalid theme ord\nThemes (20): {THEMES}\n"),
+            (["--theme=Nord"], 2, "", f"invalid theme Nord\nThemes (20): {THEMES}\n"),
+            (["--theme=vintage-radio "], 2, "", f"invalid theme vintage-radio \nThemes (20): {THEMES}\n"),
+            (["--skin="], 2, "", f"invalid skin \nSkins (100): {SKINS}\n"),
+            (["--skin", ""], 2, "", f"invalid skin \nSkins (100): {SKINS}\n"),
+            (["--skin=wood"], 2, "", f"invalid skin wood\nSkins (100): {SKINS}\n"),
+            (["--skin=Wood-01"], 2, "", f"invalid skin Wood-01\nSkins (100): {SKINS}\n"),
+            (["--skin", "wood-01 wood-02"], 2, "", f"invalid skin wood-01 wood-02\nSkins (100): {SKINS}\n"),
+            (["--skin=bark-05-"], 2, "", f"invalid skin bark-05-\nSkins (100): {SKINS}\n"),
+            (["--theme=bogus", "--skin=bogus"], 2, "", f"invalid theme bogus\nThemes (20): {THEMES}\n"),
+            (["--theme=bogus", "--port", "70000"], 2, "", f"invalid theme bogus\nThemes (20): {THEMES}\n"),
+            (["--port", "65536"], 2, "", "invalid port 65536\n"),
+            (["--port", "-1"], 2, "", "invalid port -1\n"),
+            (["--port", " 99999x"], 2, "", "invalid port  99999x\n"),
+            (["--port", "99999999999999999999"], 2, "", "invalid port 99999999999999999999\n"),
+            (["--port", "80", "--port", "70000"], 2, "", "invalid port 70000\n"),
+        ]
+        for args, status, out, err in cases:
+            with self.subTest(args=args):
+                self.assertEqual(run(args), (status, out, err))
+
+    def test_start_line(self):
+        port, other_port = free_port(), free_port()
+        # (arguments, theme and skin announced, port announced: None for the one bound)
+        cases = [
+            (["--port", "0"], THEME, SKIN, None),
+            (["--port", "0", "--theme", "nord", "--theme", "dracula"], "dracula", SKIN, None),
+            (["--theme=catppuccin-mocha", "--skin=stainless-01", "--geometry=800x600", "--geometry",
+              "--fullscreen", "--verbose", "--quiet", "--port", "0"], "catppuccin-mocha", "stainless-01", None),
+            (["--skin", "wood-01", "--skin", "bark-05", "--port", "0"], THEME, "bark-05", None),
+            (["--port", "--help"], THEME, SKIN, None),
+            (["--port", "0x50"], THEME, SKIN, None),
+            (["--port", str(port)], THEME, SKIN, port),
+            (["--port", f" +{other_port}abc"], THEME, SKIN, other_port),
+        ]
+        for args, theme, skin, announced in cases:
+            with self.subTest(args=args):
+                s = self.server(args)
+                self.assertEqual(s.line, start_line(announced or s.port, theme, skin))
+                self.assertEqual(get(s.port, "/"), PAGE_ANSWER)
+
+    def test_default_port(self):
+        try:
+            probe = socket.socket()
+            probe.bind(("127.0.0.1", 8765))
+            probe.close()
+        except OSError:
+            self.skipTest("port 8765 is taken")
+        s = self.server(())
+        self.assertEqual(s.line, start_line(8765))
+
+    def test_bind_failure(self):
+        with socket.socket() as taken:
+            taken.bind(("127.0.0.1", 0))
+            taken.listen(1)
+            port = taken.getsockname()[1]
+            self.assertEqual(run(["--port", str(port)]), (1, "", "bind: Address already in use\n"))
+
+
+class Opener(ServerCase):
+    FAKE = """#!/bin/sh
+log="$OPENER_LOG"
+{ echo "$#"; for a in "$@"; do echo "$a"; done; for fd in /proc/$$/fd/*; do readlink "$fd"; done; } > "$log.tmp"
+mv "$log.tmp" "$log"
+echo opener-noise; echo opener-noise >&2
+[ -n "$OPENER_SLEEP" ] && sleep "$OPENER_SLEEP"
+exit 0
+"""
+
+    def fake_opener(self):
+        bin_dir = self.folder("bin", files={"xdg-open": self.FAKE.encode()})
+        os.chmod(os.path.join(bin_dir, "xdg-open"), 0o755)
+        return bin_dir + ":/usr/bin:/bin"
+
+    def wait_for(self, path, timeout=10):
+        end = time.monotonic() + timeout
+        while not os.path.exists(path) and time.monotonic() < end:
+            time.sleep(0.02)
+        with open(path) as f:
+            return f.read().splitlines()
+
+    def test_opens_the_page_address(self):
+        log = os.path.join(self.tmp, "opened")
+        s = self.server(["--port", "0", "--theme", "gruvbox-dark", "--skin", "wood-03"], path=self.fake_opener(),
+                        env={"OPENER_LOG": log})
+        lines = self.wait_for(log)
+        self.assertEqual(lines[:2], ["1", f"http://127.0.0.1:{s.port}/?demo&theme=gruvbox-dark&skin=wood-03"])
+        fds = lines[2:]
+        self.assertFalse([fd for fd in fds if fd.startswith("socket:")], f"opener holds a socket: {fds}")
+        self.assertIn("/dev/null", fds)  # its output is discarded (checked again by tearDown)
+        self.assertEqual(get(s.port, "/"), PAGE_ANSWER)
+
+    def test_server_does_not_wait_for_the_opener(self):
+        log = os.path.join(self.tmp, "opened")
+        start = time.monotonic()
+        s = self.server(path=self.fake_opener(), env={"OPENER_LOG": log, "OPENER_SLEEP": "30"})
+        self.assertEqual(get(s.port, "/skins/stainless-04.jpg"), PHOTO_ANSWER)
+        self.assertLess(time.monotonic() - start, 10)
+        self.wait_for(log)
+
+    def test_missing_opener(self):
+        s = self.server(path="/nonexistent")
+        self.assertEqual(s.line, start_line(s.port))
+        self.assertEqual(get(s.port, "/"), PAGE_ANSWER)
+
+
+# ---- routes -------------------------------------------------------------------------------------------
+
+
+class Routes(ServerCase):
+    def setUp(self):
+        super().setUp()
+        # a skin that no folder holds (the install folder included) and one held by a local folder
+        installed = "/usr/share/tunecrate/skins"
+        self.missing = next(n for n in SKINS.split()
+                            if n != SKIN and not os.path.exists(f"{installed}/{n}.jpg"))
+        run_dir = self.folder("run")
+        self.folder("run", "skins", files={"wood-01.jpg": b"wood photo", f"{SKIN}.jpg": b"not the embedded one"})
+        self.folder("run", "library", files={"a.mp3": b"track a", "..mp3": b"dots"})
+        self.s = self.server(cwd=run_dir, env={"WAVORN_SKINS_DIR": self.folder("empty"),
+                                               "WAVORN_LIBRARY_DIR": self.folder("empty")})
+
+    def test_page_route(self):
+        targets = ["/", "/?demo&theme=nord&skin=wood-01", "/index.html", "/favicon.ico", "/skins", "/library",
+                   "/SKINS/wood-01.jpg", "/Skins/wood-01.jpg", "/LIBRARY/a.mp3", "http://127.0.0.1/skins/wood-01.jpg",
+                   "skins/wood-01.jpg", "//skins/wood-01.jpg", "/x/../skins/wood-01.jpg", "/%73kins/wood-01.jpg"]
+        for target in targets:
+            with self.subTest(target=target):
+                self.assertEqual(get(self.s.port, target), PAGE_ANSWER)
+        for method in ["POST", "HEAD", "DELETE", "BREW"]:
+            with self.subTest(method=method):
+                self.assertEqual(get(self.s.port, "/", method), PAGE_ANSWER)
+                self.assertEqual(get(self.s.port, "/skins/wood-01.jpg", method), ok_answer("image/jpeg", b"wood photo"))
+        for raw in [b"", b"GET", b"GET\r\n\r\n", b" \t\r\n ", b"\0GET /skins/wood-01.jpg HTTP/1.1\r\n\r\n"]:
+            with self.subTest(raw=raw):
+                self.assertEqual(exchange(self.s.port, raw, shutdown=True), PAGE_ANSWER)
+
+    def test_skins_route(self):
+        wood = ok_answer("image/jpeg", b"wood photo")
+        cases = [
+            ("/skins/wood-01.jpg", wood),
+            ("/skins/wood-01", wood),
+            ("/skins/wood-01.jpg?v=2", wood),
+            ("/skins/wood-01.jpgx", wood),
+            ("/skins/wood-01.jpg.jpg", wood),
+            ("/skins/wood-01?v=2", NOT_FOUND),
+            ("/skins/wood", NOT_FOUND),
+            ("/skins/Wood-01.jpg", NOT_FOUND),
+            ("/skins/wood-01.png", NOT_FOUND),
+            ("/skins/wood-01%20.jpg", NOT_FOUND),
+            ("/skins/../skins/wood-01.jpg", NOT_FOUND),
+            ("/skins/", NOT_FOUND),
+            ("/skins/.jpg", NOT_FOUND),
+            ("/skins/" + "wood-01" * 40, NOT_FOUND),
+            (f"/skins/{SKIN}.jpg", PHOTO_ANSWER),
+            (f"/skins/{SKIN}", PHOTO_ANSWER),
+            (f"/skins/{self.missing}.jpg", redirect(f"skins/{self.missing}.jpg")),
+            (f"/skins/{self.missing}.jpg?v=1", redirect(f"skins/{self.missing}.jpg")),
+        ]
+        for target, answer in cases:
+            with self.subTest(target=target):
+                self.assertEqual(get(self.s.port, target), answer)
+        # second word on a later line
+        self.assertEqual(exchange(self.s.port, b"GET\r\n/skins/wood-01.jpg\r\n\r\n"), wood)
+
+    def test_embedded_photo_whatever_the_chosen_skin(self):
+        s = self.server(["--port", "0", "--skin", "wood-01"], cwd=os.path.join(self.tmp, "run"))
+        self.assertEqual(get(s.port, f"/skins/{SKIN}.jpg"), PHOTO_ANSWER)
+
+    def test_library_route(self):
+        cases = [
+            ("/library/a.mp3", ok_answer("audio/mpeg", b"track a")),
+            ("/library/a.mp3?t=10", ok_answer("audio/mpeg", b"track a")),
+            ("/library/..mp3", ok_answer("audio/mpeg", b"dots")),
+            ("/library/b-2.mp3", redirect("library/b-2.mp3")),
+            ("/library/b-2.mp3?t=1&x=/y", redirect("library/b-2.mp3")),
+            ("/library/.mp3", NOT_FOUND),
+            ("/library/", NOT_FOUND),
+            ("/library/?a.mp3", NOT_FOUND),
+            ("/library/A.mp3", NOT_FOUND),
+            ("/library/a.MP3", NOT_FOUND),
+            ("/library/a_b.mp3", NOT_FOUND),
+            ("/library/a%20b.mp3", NOT_FOUND),
+            ("/library/sub/a.mp3", NOT_FOUND),
+            ("/library/../library/a.mp3", NOT_FOUND),
+            ("/library/a.mp3.part", NOT_FOUND),
+            ("/library/a.mp3#x", NOT_FOUND),
+            ("/library/\xe9.mp3", NOT_FOUND),
+            ("/library/" + "a" * 251 + ".mp3", redirect("library/" + "a" * 251 + ".mp3")),
+            ("/library/" + "a" * 252 + ".mp3", NOT_FOUND),  # cut to 255 bytes: no longer ends in .mp3
+        ]
+        for target, answer in cases:
+            with self.subTest(target=target):
+                self.assertEqual(get(self.s.port, target), answer)
+
+    def test_long_and_partial_targets(self):
+        port = self.s.port
+        # the target counts with its first 511 bytes: the name lies past them
+        self.assertEqual(get(port, "/" + "x" * 510 + "/skins/wood-01.jpg"), PAGE_ANSWER)
+        self.assertEqual(get(port, "/skins/wood-01.jpg?" + "v" * 600), ok_answer("image/jpeg", b"wood photo"))
+        self.assertEqual(get(port, "/library/" + "c" * 498 + ".mp3"), NOT_FOUND)
+        # only what the first receive delivers counts
+        with socket.create_connection(("127.0.0.1", port), timeout=10) as c:
+            c.sendall(b"GET /skins/wood")
+            answer = c.recv(1 << 16)
+            self.assertEqual(answer, NOT_FOUND)
+
+    def test_one_request_per_connection(self):
+        two = b"GET / HTTP/1.1\r\n\r\nGET /skins/wood-01.jpg HTTP/1.1\r\n\r\n"
+        self.assertEqual(exchange(self.s.port, two), PAGE_ANSWER)
+        two = b"GET /skins/nope.jpg HTTP/1.1\r\n\r\nGET / HTTP/1.1\r\n\r\n"
+        self.assertEqual(exchange(self.s.port, two), NOT_FOUND)
+
+    def test_long_fallback_base(self):
+        """A base address of 304 bytes and a track name of 255 bytes still make a whole redirect."""
+        long_program = os.environ.get("LONG_BASE_PROGRAM")
+        if not long_program:
+            self.skipTest("no long-base program")
+        base = os.environ["LONG_BASE"]
+        self.assertEqual(len(base), 304)
+        global PROGRAM
+        saved, PROGRAM = PROGRAM, long_program
+        try:
+            s = self.server(cwd=self.tmp)
+        finally:
+            PROGRAM = saved
+        name = "t" * 251 + ".mp3"
+        self.assertEqual(get(s.port, "/library/" + name),
+                         (f"HTTP/1.1 302 Found\r\nLocation: {base}library/{name}\r\n"
+                          "Content-Length: 0\r\nConnection: close\r\n\r\n").encode())
+        self.assertEqual(get(s.port, "/skins/bark-05.jpg"),
+                         (f"HTTP/1.1 302 Found\r\nLocation: {base}skins/bark-05.jpg\r\n"
+                          "Content-Length: 0\r\nConnection: close\r\n\r\n").encode())
+
+
+# ---- folder search ------------------------------------------------------------------------------------
+
+
+class Folders(ServerCase):
+    """The folders: env (the variable's value), run/skins and run/library (current folder), skins and
+    library under the parent of run."""
+
+    def setUp(self):
+        super().setUp()
+        self.run_dir = self.folder("run")
+
+    def start(self, **env):
+        return self.server(cwd=self.run_dir, env=env)
+
+    def test_search_order(self):
+        self.folder("env", files={"wood-01.jpg": b"env", "a.mp3": b"env"})
+        self.folder("run", "skins", files={"wood-01.jpg": b"cwd", "wood-02.jpg": b"cwd"})
+        self.folder("skins", files={"wood-01.jpg": b"parent", "wood-02.jpg": b"parent", "wood-03.jpg": b"parent"})
+        self.folder("run", "library", files={"a.mp3": b"cwd", "b.mp3": b"cwd"})
+        self.folder("library", files={"a.mp3": b"parent", "b.mp3": b"parent", "c.mp3": b"parent"})
+        env_dir = os.path.join(self.tmp, "env")
+        jpg = lambda body: ok_answer("image/jpeg", body)
+        mp3 = lambda body: ok_answer("audio/mpeg", body)
+        # (environment, target, answer)
+        cases = [
+            ({"WAVORN_SKINS_DIR": env_dir}, "/skins/wood-01.jpg", jpg(b"env")),
+            ({"WAVORN_SKINS_DIR": env_dir}, "/skins/wood-02.jpg", jpg(b"cwd")),
+            ({"WAVORN_SKINS_DIR": env_dir}, "/skins/wood-03.jpg", jpg(b"parent")),
+            ({}, "/skins/wood-01.jpg", jpg(b"cwd")),
+            ({"WAVORN_SKINS_DIR": self.tmp + "/nowhere"}, "/skins/wood-01.jpg", jpg(b"cwd")),
+            ({"WAVORN_LIBRARY_DIR": env_dir}, "/skins/wood-01.jpg", jpg(b"cwd")),
+            ({"WAVORN_LIBRARY_DIR": env_dir}, "/library/a.mp3", mp3(b"env")),
+            ({"WAVORN_LIBRARY_DIR": env_dir}, "/library/b.mp3", mp3(b"cwd")),
+            ({"WAVORN_LIBRARY_DIR": env_dir}, "/library/c.mp3", mp3(b"parent")),
+            ({"WAVORN_SKINS_DIR": env_dir}, "/library/a.mp3", mp3(b"cwd")),
+            ({}, "/library/c.mp3?t=3", mp3(b"parent")),
+            ({"WAVORN_LIBRARY_DIR": env_dir}, "/library/zz-none.mp3", redirect("library/zz-none.mp3")),
+        ]
+        for env, target, answer in cases:
+            with self.subTest(env=env, target=target):
+                s = self.start(**env)
+                self.assertEqual(get(s.port, target), answer)
+
+    def test_empty_variable_means_root(self):
+        # with the empty value the first path is /<name>; neither of these names lies in the root folder
+        self.folder("run", "library", files={"a.mp3": b"cwd"})
+        s = self.start(WAVORN_LIBRARY_DIR="", WAVORN_SKINS_DIR="")
+        self.assertEqual(get(s.port, "/library/a.mp3"), ok_answer("audio/mpeg", b"cwd"))
+        self.assertEqual(get(s.port, "/library/zz-none.mp3"), redirect("library/zz-none.mp3"))
+        # a relative value: the empty value is not the current folder
+        self.folder("run", files={"b.mp3": b"here"})
+        self.assertEqual(get(s.port, "/library/b.mp3"), redirect("library/b.mp3"))
+        t = self.start(WAVORN_LIBRARY_DIR=".")
+        self.assertEqual(get(t.port, "/library/b.mp3"), ok_answer("audio/mpeg", b"here"))
+
+    def test_found_at_each_request(self):
+        s = self.start()
+        self.assertEqual(get(s.port, "/library/late.mp3"), redirect("library/late.mp3"))
+        self.folder("run", "library", files={"late.mp3": b"v1"})
+        self.assertEqual(get(s.port, "/library/late.mp3"), ok_answer("audio/mpeg", b"v1"))
+        self.folder("run", "library", files={"late.mp3": b"version 2"})
+        self.assertEqual(get(s.port, "/library/late.mp3"), ok_answer("audio/mpeg", b"version 2"))
+        os.unlink(os.path.join(self.run_dir, "library", "late.mp3"))
+        self.assertEqual(get(s.port, "/library/late.mp3"), redirect("library/late.mp3"))
+
+    def test_file_sizes(self):
+        binary = bytes(range(256)) * 4096 + b"\0tail"
+        self.folder("run", "library", files={"empty.mp3": b"", "big.mp3": binary})
+        self.folder("run", "skins", files={"wood-04.jpg": b""})
+        s = self.start()
+        self.assertEqual(get(s.port, "/library/empty.mp3"), ok_answer("audio/mpeg", b""))
+        self.assertEqual(get(s.port, "/skins/wood-04.jpg"), ok_answer("image/jpeg", b""))
+        self.assertEqual(get(s.port, "/library/big.mp3"), ok_answer("audio/mpeg", binary))
+
+    def test_unreadable_file_gets_no_answer(self):
+        # opens, but cannot be read whole (a folder by that name): nothing is sent, later folders are not tried
+        env_dir = self.folder("env")
+        os.mkdir(os.path.join(env_dir, "a.mp3"))
+        os.mkdir(os.path.join(env_dir, "wood-01.jpg"))
+        self.folder("run", "library", files={"a.mp3": b"cwd"})
+        self.folder("run", "skins", files={"wood-01.jpg": b"cwd"})
+        s = self.start(WAVORN_LIBRARY_DIR=env_dir, WAVORN_SKINS_DIR=env_dir)
+        self.assertEqual(get(s.port, "/library/a.mp3"), b"")
+        self.assertEqual(get(s.port, "/skins/wood-01.jpg"), b"")
+        self.assertEqual(get(s.port, "/"), PAGE_ANSWER)
+
+    @unittest.skipIf(os.geteuid() == 0, "root reads every file")
+    def test_file_that_does_not_open_is_passed_over(self):
+        env_dir = self.folder("env", files={"a.mp3": b"env"})
+        os.chmod(os.path.join(env_dir, "a.mp3"), 0)
+        self.folder("run", "library", files={"a.mp3": b"cwd"})
+        s = self.start(WAVORN_LIBRARY_DIR=env_dir)
+        self.assertEqual(get(s.port, "/library/a.mp3"), ok_answer("audio/mpeg", b"cwd"))
+
+    def test_path_that_does_not_fit_is_not_cut(self):
+        name = "long-" + "n" * 91 + ".mp3"  # 100 bytes
+        self.folder("run", "library", files={name: b"cwd"})
+
+        def env_dir_of_length(length):
+            # a real folder whose path has the given length
+            path = os.path.join(self.tmp, f"e{length}")
+            while len(path) < length - 200:
+                path = os.path.join(path, "d" * 150)
+            path = os.path.join(path, "f" * (length - len(path) - 1))
+            os.makedirs(path, exist_ok=True)
+            return path
+
+        # (path length of folder/name, answer)
+        for total, answer in [(1023, b"env"), (1024, b"cwd"), (1100, b"cwd")]:
+            with self.subTest(total=total):
+                folder = env_dir_of_length(total - 1 - len(name))
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(b"env")
+                cut = (folder + "/" + name)[:1023]
+                if cut != folder + "/" + name:  # the file a cut path would name
+                    with open(cut, "wb") as f:
+                        f.write(b"cut")
+                s = self.start(WAVORN_LIBRARY_DIR=folder)
+                self.assertEqual(get(s.port, "/library/" + name), ok_answer("audio/mpeg", answer))
+
+
+# ---- robustness ---------------------------------------------------------------------------------------
+
+TRACK_20MB = 20 * 1024 * 1024
+
+
+def status(pid, field):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    raise KeyError(field)
+
+
+class Robustness(ServerCase):
+    def setUp(self):
+        super().setUp()
+        lib = self.folder("run", "library")
+        with open(os.path.join(lib, "big.mp3"), "wb") as f:
+            f.truncate(TRACK_20MB)
+        self.folder("run", "library", files={"small.mp3": os.urandom(200_000)})
+        self.folder("run", "skins", files={"wood-01.jpg": b"wood"})
+        self.s = self.server(cwd=self.folder("run"))
+
+    def test_reset_in_the_middle_of_a_track(self):
+        for _ in range(3):
+            c = socket.create_connection(("127.0.0.1", self.s.port), timeout=10)
+            c.sendall(b"GET /library/big.mp3 HTTP/1.1\r\n\r\n")
+            got = 0
+            while got < 1_000_000:
+                got += len(c.recv(1 << 16))
+            c.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            c.close()  # reset
+        self.assertEqual(get(self.s.port, "/skins/wood-01.jpg"), ok_answer("image/jpeg", b"wood"))
+        self.assertEqual(get(self.s.port, "/library/big.mp3"), ok_answer("audio/mpeg", bytes(TRACK_20MB)))
+
+    def test_garbage_requests(self):
+        junk = [
+            b"\0" * 100,
+            os.urandom(65536),
+            b"A" * 65536,
+            b"GET /" + b"a" * 5000 + b" HTTP/1.1\r\n\r\n",
+            b"GET /skins/" + b"s" * 600 + b".jpg HTTP/1.1\r\n\r\n",
+            b"GET /library/" + b"l" * 600 + b".mp3 HTTP/1.1\r\n\r\n",
+            b"GET /skins/%s%n%s%n.jpg HTTP/1.1\r\n\r\n",
+            b"GET /library/%s%n.mp3 HTTP/1.1\r\n\r\n",
+            b"\r\n" * 3000,
+            b"GET \xff\xfe\x00/skins/wood-01.jpg\r\n\r\n",
+            bytes(range(256)) * 20,
+        ]
+        for data in junk:
+            with self.subTest(data=data[:40]):
+                try:
+                    exchange(self.s.port, data)
+                except (ConnectionResetError, BrokenPipeError):
+                    pass
+                self.assertTrue(self.s.alive())
+                self.assertEqual(get(self.s.port, "/skins/wood-01.jpg"), ok_answer("image/jpeg", b"wood"))
+        for _ in range(200):
+            try:
+                exchange(self.s.port, os.urandom(int.from_bytes(os.urandom(2), "little") % 6000))
+            except (ConnectionResetError, BrokenPipeError):
+                pass
+        self.assertEqual(get(self.s.port, "/"), PAGE_ANSWER)
+
+    def test_no_growth_over_many_requests(self):
+        pid = self.s.pid()
+        targets = ["/", f"/skins/{SKIN}.jpg", "/skins/wood-01.jpg", "/skins/wood-02.jpg", "/skins/bogus.jpg",
+                   "/library/small.mp3", "/library/none.mp3", "/library/BAD.mp3"]
+
+        def burst(n):
+            for i in range(n):
+                answer = get(self.s.port, targets[i % len(targets)])
+                self.assertTrue(answer.startswith(b"HTTP/1.1 "))
+
+        burst(400)
+        fds, rss = len(os.listdir(f"/proc/{pid}/fd")), status(pid, "VmRSS")
+        burst(3000)
+        self.assertEqual(len(os.listdir(f"/proc/{pid}/fd")), fds)
+        if not SANITIZED:  # the sanitizer's quarantine holds freed memory on purpose
+            self.assertLess(status(pid, "VmRSS") - rss, 256, "resident memory grew (kB)")
+
+
+class SilentClient(ServerCase):
+    def test_silent_client_holds_the_server_only_for_the_bounded_wait(self):
+        s = self.server()
+        silent = socket.create_connection(("127.0.0.1", s.port), timeout=30)
+        time.sleep(0.2)
+        start = time.monotonic()
+        self.assertEqual(get(s.port, "/"), PAGE_ANSWER)
+        waited = time.monotonic() - start
+        self.assertGreater(waited, 3.5)
+        self.assertLess(waited, 8)
+        # its request counted as empty: it got the page
+        data = b""
+        while chunk := silent.recv(1 << 16):
+            data += chunk
+        silent.close()
+        self.assertEqual(data, PAGE_ANSWER)
+
+
+class StalledReader(ServerCase):
+    def test_reader_that_stops_is_dropped(self):
+        lib = self.folder("run", "library")
+        with open(os.path.join(lib, "big.mp3"), "wb") as f:
+            f.truncate(TRACK_20MB)
+        s = self.server(cwd=self.folder("run"))
+        stalled = socket.socket()
+        stalled.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        stalled.connect(("127.0.0.1", s.port))
+        stalled.sendall(b"GET /library/big.mp3 HTTP/1.1\r\n\r\n")
+        time.sleep(0.2)
+        start = time.monotonic()
+        self.assertEqual(get(s.port, f"/skins/{SKIN}.jpg", timeout=40), PHOTO_ANSWER)
+        waited = time.monotonic() - start
+        self.assertGreater(waited, 3.5)
+        self.assertLess(waited, 25)  # each send that the peer takes a little of may wait again
+        # the stalled client got only part of its track
+        stalled.settimeout(30)
+        got = 0
+        try:
+            while chunk := stalled.recv(1 << 16):
+                got += len(chunk)
+        except ConnectionResetError:
+            pass
+        stalled.close()
+        self.assertLess(got, TRACK_20MB)
+
+
+# ---- the built file -----------------------------------------------------------------------------------
+
+
+class StaticProgram(unittest.TestCase):
+    def test_static_x86_64_executable(self):
+        with open(PROGRAM, "rb") as f:
+            elf = f.read()
+        self.assertEqual(elf[:4], b"\x7fELF")
+        self.assertEqual(elf[4], 2, "64-bit")
+        e_type, e_machine = struct.unpack_from("<HH", elf, 16)
+        self.assertEqual(e_machine, 62, "x86-64")
+        self.assertEqual(e_type, 2, "a plain executable")
+        phoff, = struct.unpack_from("<Q", elf, 32)
+        phentsize, phnum = struct.unpack_from("<HH", elf, 54)
+        kinds = [struct.unpack_from("<I", elf, phoff + i * phentsize)[0] for i in range(phnum)]
+        self.assertNotIn(3, kinds, "PT_INTERP: needs a loader")
+        self.assertNotIn(2, kinds, "PT_DYNAMIC: loads shared libraries")
+        self.assertTrue(os.stat(PROGRAM).st_mode & stat.S_IXUSR)
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[2:]])
