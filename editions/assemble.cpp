@@ -154,7 +154,7 @@ void check_contact(const std::string &c) {
     throw Failure("contact address \"" + c + "\": not a plain e-mail address");
 }
 
-[[maybe_unused]] bool safe_name(const std::string &s) {
+bool safe_name(const std::string &s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
   });
@@ -218,9 +218,6 @@ std::string page_of(const Record &r, const Catalogue &cat, const Settings &st) {
     page.set("demo_file", track_file_name(r.playlist.at(0)));
     page.set("playlist", playlist_markup(r));
     if (gen == 'C' || gen == 'D') {
-#ifdef WAVORN_NO_WIDGETS
-      throw Failure("pages of generations C and D need editions/widgets.cpp");
-#else
       if (!safe_name(r.layout.shape) || !safe_name(r.layout.pos)) throw Failure("layout: malformed shape or position");
       page.set("shape", r.layout.shape);
       page.set("pos", r.layout.pos);
@@ -230,8 +227,7 @@ std::string page_of(const Record &r, const Catalogue &cat, const Settings &st) {
       page.set("deck_extra", deck_extra(r));
       page.set("module", module_widget(r));
       page.set("pos_rule", pos_rule(r.layout.pos));
-      page.set("shape_comment", "/* ---- shape: " + r.layout.shape + " ---- */");
-#endif
+      page.set("shape_comment", shape_comment(r.layout.shape));
     }
     if (gen == 'A') page.set("feature_widget", fill(st.root, "page/widgets/" + widget_slug(r.widget) + ".html", page));
   }
@@ -250,14 +246,16 @@ std::string page_of(const Record &r, const Catalogue &cat, const Settings &st) {
   return out;
 }
 
-void write_bytes(std::string &out, const unsigned char *p, size_t n, bool zero) {
+// A byte list; as_char writes the bytes as the values of a plain (signed) char.
+void write_bytes(std::string &out, const unsigned char *p, size_t n, bool as_char) {
   char buf[8];
   for (size_t i = 0; i < n; i++) {
-    std::snprintf(buf, sizeof buf, "%u,", p[i]);
+    int v = as_char && p[i] > 127 ? p[i] - 256 : p[i];
+    std::snprintf(buf, sizeof buf, "%d,", v);
     out += buf;
     if (i % 32 == 31) out += '\n';
   }
-  if (zero) out += "0";
+  if (as_char) out += "0"; // the page's closing zero byte
   else if (!out.empty() && out.back() == ',') out.pop_back();
 }
 

@@ -5,15 +5,10 @@
 set(WAVORN_CATALOGUE ${CMAKE_CURRENT_SOURCE_DIR}/catalogue.json)
 set(WAVORN_EDITIONS_OUT ${CMAKE_BINARY_DIR}/editions)
 
-set(assemble_sources ${CMAKE_CURRENT_SOURCE_DIR}/assemble.cpp ${CMAKE_CURRENT_SOURCE_DIR}/catalogue.cpp)
-# the widgets of generations C and D; without them only editions 001-080 can be assembled
-file(GLOB widgets_source CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/widgets.cpp)
-add_executable(assemble ${assemble_sources} ${widgets_source})
+add_executable(assemble ${CMAKE_CURRENT_SOURCE_DIR}/assemble.cpp ${CMAKE_CURRENT_SOURCE_DIR}/catalogue.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/widgets.cpp)
 target_compile_options(assemble PRIVATE -O2 -Wall -Wextra)
 target_link_libraries(assemble PRIVATE utf8proc)
-if(NOT widgets_source)
-  target_compile_definitions(assemble PRIVATE WAVORN_NO_WIDGETS)
-endif()
 
 if(NOT EXISTS ${WAVORN_CATALOGUE})
   message(STATUS "editions: no catalogue.json, no programs")
@@ -45,7 +40,7 @@ if(COMMAND wavorn_track_library)
   wavorn_track_library(${tracks_tsv})
 endif()
 
-# Which editions stand: the record, its template, the skin layer, the photos (and for C and D the widgets).
+# Which editions stand: the record, its template, the skin layer and the photos.
 file(READ ${WAVORN_CATALOGUE} catalogue_json)
 string(JSON record_count ERROR_VARIABLE json_error LENGTH "${catalogue_json}" records)
 if(json_error)
@@ -81,9 +76,6 @@ if(record_count GREATER 0)
         set(ready FALSE)
       endif()
     endforeach()
-    if(num GREATER 80 AND NOT widgets_source)
-      set(ready FALSE)
-    endif()
     if(NOT TARGET skins)
       set(ready FALSE)
     endif()

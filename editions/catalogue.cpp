@@ -109,18 +109,6 @@ const DRow D_TABLE[20] = {
     {"stadium-bowl", "top", "sleep fade + crossfade", "horizontal-fader", 15, "Confetti cannon", "finale encore ladder"},
 };
 
-const std::set<std::string> C_SHAPES = {
-    "car-stereo",     "boombox",    "turntable",         "cassette-deck",   "jukebox",      "handheld",
-    "rack-unit",      "dashboard",  "tower",             "orb",             "radio-cabinet", "dj-controller",
-    "studio-console", "phone",      "arcade-cabinet",    "guitar-amp",      "spaceship-console",
-    "vending-machine", "train-window", "gramophone",     "synth-keyboard",  "mixer-strip",  "pedalboard",
-    "smart-speaker",  "wall-jukebox"};
-const std::set<std::string> C_MODULES = {"pads",    "Tempo gauge", "Channel mixer", "Jog wheel",     "Lyrics",
-                                         "Chapters", "Crossfader", "Session timer", "Tuning dial", "Readout"};
-const std::set<std::string> C_EQ = {"vertical-slider", "rotary-knob", "horizontal-fader", "parametric", "tone presets"};
-const std::set<std::string> C_EXTRAS = {"binaural beats", "loop lab", "stereo field"};
-const std::set<std::string> POSITIONS = {"bottom", "top", "left", "right"};
-const std::set<int> C_BANDS = {3, 5, 7, 15};
 
 const int TRACKS_IN_CATALOGUE = 782;
 
@@ -325,18 +313,6 @@ void check_layout_d(Problems &pb, int num, const Layout &l) {
     pb.add(num, "layout: bands", std::to_string(l.bands) + ", expected " + std::to_string(d.bands));
   same("module", l.module, d.module);
   same("workflow", l.workflow, d.workflow);
-}
-
-// The cycles of generation C never reach a value that belongs to generation D only.
-[[maybe_unused]] void check_layout_c(Problems &pb, int num, const Layout &l) {
-  if (!C_SHAPES.count(l.shape)) pb.add(num, "layout: shape", "\"" + l.shape + "\" is no generation C shape");
-  if (!POSITIONS.count(l.pos)) pb.add(num, "layout: pos", "\"" + l.pos + "\" is no transport position");
-  if (!C_EXTRAS.count(l.extra)) pb.add(num, "layout: extra", "\"" + l.extra + "\" is no generation C deck extra");
-  if (!C_EQ.count(l.eq)) pb.add(num, "layout: eq", "\"" + l.eq + "\" is no generation C EQ kind");
-  if (!C_BANDS.count(l.bands)) pb.add(num, "layout: bands", std::to_string(l.bands) + " is no generation C band count");
-  if (!C_MODULES.count(l.module)) pb.add(num, "layout: module", "\"" + l.module + "\" is no generation C module");
-  for (auto &d : D_TABLE)
-    if (l.workflow == d.workflow) pb.add(num, "layout: workflow", "\"" + l.workflow + "\" belongs to generation D");
 }
 
 Record read_record(Problems &pb, const json &v, int index) {
@@ -611,13 +587,14 @@ std::vector<std::string> load_catalogue(const std::string &path, Catalogue &cat)
     if (r.num >= 101 && r.features.size() == 4 && r.keywords.size() == 8 && !r.word.empty() && !r.tagline.empty())
       r.playlist = generated_playlist(r);
     if (r.num >= 131 && r.num <= 150 && !r.layout.shape.empty()) check_layout_d(pb, r.num, r.layout);
-#ifndef WAVORN_NO_WIDGETS
-    if (r.num >= 81 && r.num <= 130) {
-      r.layout = layout_c(r.num);
-      check_layout_c(pb, r.num, r.layout);
-    }
-#endif
+    if (r.num >= 81 && r.num <= 130) r.layout = layout_c(r.num);
   }
+  std::vector<Record> laid_out;
+  for (auto &r : cat.records)
+    if (r.num >= 81) laid_out.push_back(r);
+  std::istringstream layout_faults(layout_errors(laid_out));
+  for (std::string line; std::getline(layout_faults, line);)
+    if (!line.empty()) pb.list.push_back(line);
   check_playlists(pb, cat);
   if (auto *r = cat.find(68); r && !r->emoji.empty() && r->emoji != "\xF0\x9F\x8E\xA7")
     pb.add(68, "emoji", "must be U+1F3A7, the emoji of every generation A header");
