@@ -1,0 +1,223 @@
+// Play and pause, the playlist and its advance, the fallback retry, local files, speed and demo mode.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { EDITIONS, launch, FALLBACK, TONE, TONE_BYTES, audioProbe, openEdition, serveTone, until } from './lib.mjs';
+
+let browser;
+before(async () => { browser = await launch(); });
+after(async () => { await browser?.close(); });
+
+const view = (page) => page.evaluate(() => {
+  const m = window.__probe.media;
+  return {
+    button: document.querySelector('#play').textContent,
+    on: [...document.querySelectorAll('.playlist li')].map((li, i) => (li.classList.contains('on') ? i : -1)).filter((i) => i >= 0),
+    track: document.querySelector('#track').textContent,
+    src: m && m.src, paused: m ? m.paused : null, time: m ? m.currentTime : null, loop: m && m.loop,
+    fb: m && m.dataset.fb, plays: window.__probe.plays, rate: m && m.playbackRate,
+  };
+});
+const entry = (page, i) => page.locator('.playlist li').nth(i);
+const playingAt = (page, t) => until(page, (t) => { const m = window.__probe.media; return m && !m.paused && m.currentTime > t; }, t);
+
+test('first press starts entry 1; pause and play resume the same source', async () => {
+  const s = await openEdition(browser, EDITIONS.B, { init: [audioProbe] });
+  try {
+    const { page } = s;
+    const first = await page.$eval('.playlist li', (li) => ({ file: li.dataset.file, text: li.textContent }));
+    await page.click('#play');
+    await playingAt(page, 0.3);
+    let v = await view(page);
+    assert.equal(v.button, '⏸');
+    assert.deepEqual(v.on, [0]);
+    assert.equal(v.src, `${s.player.base}/library/${first.file}`);
+    assert.equal(v.track, `${first.file} — ${first.text.replace('▶ ', '')}`);
+    await page.click('#play');
+    v = await view(page);
+    assert.equal(v.button, '▶');
+    assert.equal(v.paused, true);
+    const stopped = v.time;
+    await page.click('#play');
+    await playingAt(page, stopped);
+    v = await view(page);
+    assert.equal(v.button, '⏸');
+    assert.equal(v.src, `${s.player.base}/library/${first.file}`);
+    assert.ok(v.time >= stopped, `resumed at ${v.time}, paused at ${stopped}`);
+    assert.deepEqual(page.errors, []);
+  } finally { await s.close(); }
+});
+
+test('end of a track starts the next entry; the end of the last starts nothing', async () => {
+  const s = await openEdition(browser, EDITIONS.C_gauge, { init: [audioProbe] });
+  try {
+    const { page } = s;
+    const files = await page.$$eval('.playlist li', (lis) => lis.map((li) => li.dataset.file));
+    const nearEnd = () => page.evaluate(() => { const m = window.__probe.media; m.currentTime = m.duration - 0.15; });
+    await entry(page, 2).click();
+    await playingAt(page, 0.05);
+    await nearEnd();
+    await until(page, (f) => window.__probe.media.src.endsWith(f), files[3]);
+    let v = await view(page);
+    assert.deepEqual(v.on, [3]);
+    assert.equal(v.loop, false);
+    await entry(page, 5).click();
+    await playingAt(page, 0.05);
+    await nearEnd();
+    await until(page, () => window.__probe.media.ended);
+    await page.waitForTimeout(300);
+    v = await view(page);
+    assert.deepEqual(v.on, [5], 'the list does not wrap');
+    assert.ok(v.src.endsWith(files[5]));
+    assert.equal(v.button, '⏸');
+  } finally { await s.close(); }
+});
+
+test('a track neither the server nor the fallback site gives is tried exactly twice', async () => {
+  const s = await openEdition(browser, EDITIONS.A_mixer, { library: 'none', init: [audioProbe] });
+  try {
+    const { page } = s;
+    const local = [];
+    page.on('request', (r) => { if (r.url().startsWith(s.player.base + '/library/')) local.push(r.url()); });
+    const file = await entry(page, 1).getAttribute('data-file');
+    await entry(page, 1).click();
+    await until(page, () => window.__probe.media.dataset.fb === '1');
+    await until(page, () => window.__probe.media.error !== null && window.__probe.plays >= 2);
+    await page.waitForTimeout(1000);
+    const v = await view(page);
+    const direct = FALLBACK + 'library/' + file;
+    assert.equal(v.src, direct);
+    assert.equal(v.button, '⏸');
+    assert.deepEqual(local, [`${s.player.base}/library/${file}`]);
+    // the server's redirect and the retry: two fallback requests, no third
+    assert.deepEqual(s.external.requests.filter((u) => u.includes('/library/')), [direct, direct]);
+  } finally { await s.close(); }
+});
+
+test('a page two folders deep fails locally and plays the entry from the fallback site', async () => {
+  const s = await openEdition(browser, EDITIONS.D_stepped5, { pathname: '/a/b/', library: 'none', fallback: serveTone, init: [audioProbe] });
+  try {
+    const { page } = s;
+    const file = await entry(page, 0).getAttribute('data-file');
+    await entry(page, 0).click();
+    await playingAt(page, 0.2);
+    const v = await view(page);
+    assert.equal(v.src, FALLBACK + 'library/' + file);
+    assert.equal(v.fb, '1');
+    assert.equal(await page.evaluate(() => window.__probe.media.crossOrigin), 'anonymous');
+  } finally { await s.close(); }
+});
+
+test('a local file: A and B load it without playing while a track plays, C and D play it at once', async () => {
+  for (const [ed, whilePlaying] of [[EDITIONS.A_timer, '▶'], [EDITIONS.B, '▶'], [EDITIONS.C_para3, '⏸'], [EDITIONS.D_tone5, '⏸']]) {
+    const s = await openEdition(browser, ed, { init: [audioProbe] });
+    try {
+      const { page } = s;
+      // picked on a fresh page: it plays
+      await page.setInputFiles('#file', { name: 'first.mp3', mimeType: 'audio/mpeg', buffer: TONE_BYTES });
+      await playingAt(page, 0.1);
+      let v = await view(page);
+      assert.equal(v.button, '⏸', ed.gen);
+      assert.match(v.src, /^blob:/);
+      assert.equal(v.track, 'first.mp3');
+      assert.deepEqual(v.on, [0], 'the mark stays');
+      const firstBlob = v.src;
+      // picked while an entry plays
+      await entry(page, 1).click();
+      await playingAt(page, 0.1);
+      await page.setInputFiles('#file', { name: 'second.mp3', mimeType: 'audio/mpeg', buffer: TONE_BYTES });
+      v = await view(page);
+      assert.equal(v.button, whilePlaying, ed.gen);
+      assert.match(v.src, /^blob:/);
+      assert.notEqual(v.src, firstBlob);
+      assert.equal(v.track, 'second.mp3');
+      assert.deepEqual(v.on, [1]);
+      if (whilePlaying === '⏸') {
+        await playingAt(page, 0.1);
+      } else {
+        await page.waitForTimeout(300);
+        assert.equal((await view(page)).paused, true, `${ed.gen}: the new file waits`);
+        await page.click('#play');
+        await playingAt(page, 0);
+        assert.equal((await view(page)).button, '⏸');
+      }
+      // the replaced object URL is released
+      const fetched = await page.evaluate((u) => fetch(u).then(() => 'ok', () => 'revoked'), firstBlob);
+      assert.equal(fetched, 'revoked');
+      // a local file that ends is followed by the entry after the marked one
+      await page.evaluate(() => { const m = window.__probe.media; m.currentTime = m.duration - 0.1; });
+      await until(page, () => window.__probe.media.src.startsWith('http'));
+      assert.deepEqual((await view(page)).on, [2], ed.gen);
+      assert.deepEqual(page.errors, []);
+    } finally { await s.close(); }
+  }
+});
+
+test('speed read-out and rate, kept for the next source', async () => {
+  const s = await openEdition(browser, EDITIONS.C_vslider5, { init: [audioProbe] });
+  try {
+    const { page } = s;
+    const setSpeed = (v) => page.$eval('#speed', (el, v) => { el.value = v; el.dispatchEvent(new Event('input', { bubbles: true })); }, v);
+    assert.equal(await page.textContent('#speedVal'), '1.00×');
+    await page.click('#play');
+    for (const [value, text] of [['0.5', '0.50×'], ['2', '2.00×'], ['1.25', '1.25×'], ['0.75', '0.75×']]) {
+      await setSpeed(value);
+      assert.equal(await page.textContent('#speedVal'), text);
+      assert.equal((await view(page)).rate, Number(value));
+    }
+    await entry(page, 3).click();
+    assert.equal((await view(page)).rate, 0.75);
+    await page.setInputFiles('#file', TONE);
+    assert.equal((await view(page)).rate, 0.75);
+  } finally { await s.close(); }
+});
+
+test('demo mode: first entry 400 ms after load, looped, with the progress line', async () => {
+  for (const [ed, query] of [[EDITIONS.A_gauge, '?demo&theme=dracula&skin=wood-03'], [EDITIONS.C_tone3, '?demo=0']]) {
+    const s = await openEdition(browser, ed, { query, init: [audioProbe], clock: true });
+    try {
+      const { page } = s;
+      const file = await entry(page, 0).getAttribute('data-file');
+      await page.clock.runFor(399);
+      assert.equal(await page.$('#wavornprog'), null, `${ed.gen}: not yet`);
+      assert.equal((await view(page)).plays, 0);
+      await page.clock.runFor(1);
+      let v = await view(page);
+      assert.deepEqual(v.on, [0]);
+      assert.equal(v.loop, true);
+      assert.equal(v.button, '⏸');
+      const line = await page.$eval('#wavornprog', (el) => ({
+        prev: el.previousElementSibling.id, tag: el.tagName, style: el.getAttribute('style'), text: el.textContent,
+      }));
+      assert.deepEqual(line, { prev: 'track', tag: 'DIV', style: 'font:600 15px system-ui;margin:6px 0;color:var(--ok,#3fb950)', text: '' });
+      const progress = async (pos, dur) => {
+        await page.evaluate(([pos, dur]) => {
+          const m = window.__probe.media;
+          Object.defineProperty(m, 'currentTime', { configurable: true, get: () => pos });
+          Object.defineProperty(m, 'duration', { configurable: true, get: () => dur });
+        }, [pos, dur]);
+        await page.clock.runFor(250);
+        return page.textContent('#wavornprog');
+      };
+      for (const [pos, dur, times] of [[65.7, 200, '01:05 / 03:20'], [0, NaN, '00:00 / 00:00'], [3.99, Infinity, '00:03 / 00:00'],
+        [6000, 7205.5, '100:00 / 120:05']]) {
+        assert.equal(await progress(pos, dur), `▶ PLAYING ${file} · ${times}`);
+      }
+      // another entry switches looping off; the line still names the demo file
+      await entry(page, 2).click();
+      v = await view(page);
+      assert.equal(v.loop, false);
+      assert.equal(await progress(1, 2), `▶ PLAYING ${file} · 00:01 / 00:02`);
+      assert.deepEqual(page.errors, []);
+    } finally { await s.close(); }
+  }
+});
+
+test('no demo key, no demo start', async () => {
+  const s = await openEdition(browser, EDITIONS.B, { query: '?theme=nord', init: [audioProbe], clock: true });
+  try {
+    await s.page.clock.runFor(2000);
+    assert.equal(await s.page.$('#wavornprog'), null);
+    assert.equal((await view(s.page)).plays, 0);
+    assert.equal((await view(s.page)).button, '▶');
+  } finally { await s.close(); }
+});
