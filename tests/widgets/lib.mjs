@@ -98,16 +98,29 @@ export async function launchLocal() {
 
 export const SECTIONS = ['art', 'deck', 'eq', 'mod', 'list'];
 
-// Border boxes of the five sections and of main's content box, rounded to whole pixels.
+// Layout boxes (before transforms, so a shape's slight turn does not count) of the five sections and main's
+// content box, in page pixels; minWidth: each section's min-content width.
 export function boxes(page) {
   return page.evaluate((ids) => {
-    const r = (b) => ({ left: Math.round(b.left), top: Math.round(b.top), right: Math.round(b.right), bottom: Math.round(b.bottom) });
+    const box = (e) => {
+      let left = 0; let top = 0;
+      for (let p = e; p; p = p.offsetParent) { left += p.offsetLeft; top += p.offsetTop; }
+      return { left, top, right: left + e.offsetWidth, bottom: top + e.offsetHeight };
+    };
     const out = {};
-    for (const id of ids) out[id] = r(document.getElementById(`sec-${id}`).getBoundingClientRect());
+    out.minWidth = {};
+    for (const id of ids) {
+      const e = document.getElementById(`sec-${id}`);
+      out[id] = box(e);
+      e.style.width = 'min-content'; // the least width its content allows
+      out.minWidth[id] = e.offsetWidth;
+      e.style.width = '';
+    }
     const main = document.querySelector('main');
     const s = getComputedStyle(main);
-    const m = main.getBoundingClientRect();
-    out.main = r({ left: m.left + parseFloat(s.paddingLeft), right: m.right - parseFloat(s.paddingRight), top: m.top, bottom: m.bottom });
+    const m = box(main);
+    const inset = (side) => Math.round(parseFloat(s[`padding${side}`]) + parseFloat(s[`border${side}Width`]));
+    out.main = { ...m, left: m.left + inset('Left'), right: m.right - inset('Right') };
     return out;
   }, SECTIONS);
 }

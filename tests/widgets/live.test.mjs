@@ -67,7 +67,8 @@ test('chips without a preset and the display-only controls change no band', asyn
       await page.$$eval('.eqin', (els) => els.forEach((e, k) => { e.value = String((k % 5) - 2); }));
       const before = await values(page, '.eqin');
       for (const name of chips) await page.click(`#sec-mod .chip:text-is("${name}")`);
-      await page.locator('#sec-mod .mixer input').first().fill('90');
+      const sliders = page.locator('#sec-mod .mixer input');
+      for (let k = 0; k < await sliders.count(); k++) await sliders.nth(k).fill('90');
       assert.deepEqual(await values(page, '.eqin'), before, `edition ${num}`);
     });
   }
