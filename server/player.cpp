@@ -123,20 +123,30 @@ struct folder_list {
     size_t redirect_size;
 };
 
+constexpr size_t REDIRECT_SIZE_MAX = 640;
+
 constexpr folder_list SKIN_FOLDERS = {
-    "WAVORN_SKINS_DIR", {"skins", "../skins", "/usr/share/tunecrate/skins"}, ".jpg", PHOTO_TYPE, "skins/", 512};
-constexpr folder_list TRACK_FOLDERS = {"WAVORN_LIBRARY_DIR",
-                                       {"library", "../library", "/usr/share/tunecrate/library"},
-                                       "",
-                                       TRACK_TYPE,
-                                       "library/",
-                                       640};
+    .variable = "WAVORN_SKINS_DIR",
+    .folders = {"skins", "../skins", "/usr/share/tunecrate/skins"},
+    .suffix = ".jpg",
+    .type = PHOTO_TYPE,
+    .site_dir = "skins/",
+    .redirect_size = 512,
+};
+constexpr folder_list TRACK_FOLDERS = {
+    .variable = "WAVORN_LIBRARY_DIR",
+    .folders = {"library", "../library", "/usr/share/tunecrate/library"},
+    .suffix = "",
+    .type = TRACK_TYPE,
+    .site_dir = "library/",
+    .redirect_size = REDIRECT_SIZE_MAX,
+};
 
 // A redirect's fixed text is 82 bytes (skins) or 80 bytes (library); both fit their buffers with the longest
 // base address and the longest name that can reach them.
 static_assert(sizeof(REDIRECT) - 1 - 8 + sizeof("skins/.jpg") - 1 == 82);
 static_assert(82 + FALLBACK_BASE_MAX + longest_word(SKIN_LIST) < 512);
-static_assert(80 + FALLBACK_BASE_MAX + TRACK_NAME_SIZE - 1 < 640);
+static_assert(80 + FALLBACK_BASE_MAX + TRACK_NAME_SIZE - 1 < REDIRECT_SIZE_MAX);
 
 // ---- helpers ------------------------------------------------------------------------------------------
 
@@ -193,23 +203,21 @@ void reply(int conn, const char *type, const void *body, size_t length) {
     send_all(conn, static_cast<const char *>(body), length);
 }
 
-// Answers from the first file that opens, whole; a file that opens but cannot be read whole gets no answer.
-// Returns false when the file could not be read whole.
-bool send_file(int conn, std::FILE *file, const char *type) {
+// The 200 answer with a whole file, read into one heap buffer; a file that cannot be sized, buffered or read
+// whole gets no answer at all.
+void reply_file(int conn, std::FILE *file, const char *type) {
     if (std::fseek(file, 0, SEEK_END) != 0)
-        return false;
+        return;
     const long size = std::ftell(file);
     if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0)
-        return false;
+        return;
     const size_t length = static_cast<size_t>(size);
     char *buffer = static_cast<char *>(std::malloc(length > 0 ? length : 1));
     if (buffer == nullptr)
-        return false;
-    const bool whole = std::fread(buffer, 1, length, file) == length;
-    if (whole)
+        return;
+    if (std::fread(buffer, 1, length, file) == length)
         reply(conn, type, buffer, length);
     std::free(buffer);
-    return whole;
 }
 
 // Folder search of one route: the first folder whose file opens answers; no such folder, the redirect.
@@ -230,12 +238,12 @@ void search_folders(int conn, const folder_list &list, const char *name) {
         std::FILE *file = std::fopen(path, "rb");
         if (file == nullptr)
             continue;
-        send_file(conn, file, list.type);
+        reply_file(conn, file, list.type);
         std::fclose(file);
-        return;
+        return; // later folders are never tried
     }
 
-    char redirect[640];
+    char redirect[REDIRECT_SIZE_MAX];
     const int length =
         std::snprintf(redirect, list.redirect_size, REDIRECT, FALLBACK_BASE, list.site_dir, name, list.suffix);
     if (length > 0 && static_cast<size_t>(length) < list.redirect_size)
