@@ -60,7 +60,7 @@ export const EQ = {
   'arc-fader': (fs_) => `<div class="arc">${fs_.map((f, k) => `<label style="transform:rotate(${(k - (fs_.length - 1) / 2) * 12}deg)">${band(f)}${label(f)}</label>`).join('')}</div>`,
 };
 
-const head = (styles, title) => `<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n<meta name="viewport" content="width=device-width,initial-scale=1">\n<title>WAVORN ${title} — wavorn.example.org</title><style>${styles}</style>\n${skinStyle()}\n</head>\n`;
+const head = (styles, title) => `<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n<meta name="viewport" content="width=device-width,initial-scale=1">\n<title>WAVORN ${title} — wavorn.example.org</title><style>${styles}</style>${skinStyle()}</head>\n`;
 const foot = (count, def, fallback) => `<footer>WAVORN · players@wavorn.example.org · <a href="../">All ${count} players</a> · <a href="article.html">Article</a></footer>\n${skinScript(def, fallback)}</body></html>`;
 
 // A single-deck page of generation A/B or C/D.
