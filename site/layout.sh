@@ -1,0 +1,65 @@
+#!/bin/bash
+# Lays out the fallback web site from the build's output:
+#   OUT/skins/NAME.jpg, OUT/library/NAME.mp3   the published files (hard links where possible)
+#   OUT/nginx/wavorn-site.conf                  the nginx server block, for the host of BASE
+# usage: layout.sh --dist DIST --out OUT --base https://host/ [--cert FILE --key FILE]
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+dist="" out="" base="" cert="" key=""
+while (($#)); do
+  case "$1" in
+    --dist) dist=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    --base) base=$2; shift 2 ;;
+    --cert) cert=$2; shift 2 ;;
+    --key) key=$2; shift 2 ;;
+    *) echo "layout.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+if [[ -z $dist || -z $out || -z $base ]]; then
+  echo "usage: layout.sh --dist DIST --out OUT --base https://host/ [--cert FILE --key FILE]" >&2
+  exit 2
+fi
+if [[ ! $base =~ ^https://([a-z0-9.-]+)(:[0-9]+)?/$ ]]; then
+  echo "layout.sh: base address must be https://host/ (got '$base')" >&2
+  exit 2
+fi
+host=${BASH_REMATCH[1]}
+for sub in skins library; do
+  if [[ ! -d $dist/$sub ]]; then
+    echo "layout.sh: $dist/$sub does not exist; build first" >&2
+    exit 2
+  fi
+done
+cert=${cert:-/etc/ssl/wavorn/$host.crt}
+key=${key:-/etc/ssl/wavorn/$host.key}
+
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+next=$(mktemp -d "$out/.layout.XXXXXX")
+trap 'rm -rf "$next"' EXIT
+
+# only finished files: the generators' temporary files start with a dot
+publish() {  # folder, pattern
+  mkdir -p "$next/$1"
+  local files=()
+  shopt -s nullglob
+  files=("$dist/$1"/$2)
+  shopt -u nullglob
+  ((${#files[@]})) || return 0
+  cp -l "${files[@]}" "$next/$1/" 2>/dev/null || cp -p "${files[@]}" "$next/$1/"
+}
+publish skins '[a-z0-9]*.jpg'
+publish library '[a-z0-9]*.mp3'
+
+mkdir -p "$next/nginx"
+sed -e "s|@LISTEN@|443|" -e "s|@SERVER_NAME@|$host|" -e "s|@CERT@|$cert|" -e "s|@KEY@|$key|" \
+  -e "s|@ROOT@|$out|" "$here/nginx-site.conf.in" >"$next/nginx/wavorn-site.conf"
+
+# swap the new layout in
+for sub in skins library nginx; do
+  rm -rf "$out/$sub"
+  mv "$next/$sub" "$out/$sub"
+done
+echo "site: $(ls "$out/skins" | wc -l) photos, $(ls "$out/library" | wc -l) tracks in $out"
