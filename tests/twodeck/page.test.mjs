@@ -245,6 +245,18 @@ test('one column at 1000px, three columns at 1001px', async () => {
   }
 });
 
+test('without an audio interface the page still loads, themes, and shows what an entry would play', async () => {
+  const page = await env.open('?theme=nord', { before: () => { delete window.AudioContext; delete window.webkitAudioContext; } });
+  assert.deepEqual(page.errors, []);
+  assert.equal(await page.evaluate(() => document.body.dataset.theme), 'nord');
+  await page.click('#playlist li:nth-child(4)');
+  assert.deepEqual(await page.evaluate(() => ['tB', 'aB', 'bpmB'].map((id) => document.getElementById(id).textContent)),
+    [ENTRIES[3].file, ENTRIES[3].text, '103']);
+  assert.equal(await page.evaluate(() => window.__rec.media[1].paused), true, 'nothing plays');
+  assert.deepEqual(await page.$$eval('#vu i', (v) => [...new Set(v.map((i) => i.style.height))]), [''], 'VU bars at their least height');
+  await page.close();
+});
+
 test('no script error at load, with and without demo, in every theme', async () => {
   const problems = [];
   const sweep = async (themes) => {
