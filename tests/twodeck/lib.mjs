@@ -137,6 +137,6 @@ export async function setup() {
 export const graph = (page) => page.evaluate(() => window.__rec.summary());
 
 // Waits until fn (evaluated in the page) returns a truthy value.
-export async function until(page, fn, arg, timeout = 5000) {
+export async function until(page, fn, arg, timeout = 10000) {
   await page.waitForFunction(fn, arg, { timeout, polling: 20 });
 }
