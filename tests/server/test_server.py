@@ -617,6 +617,10 @@ class Robustness(ServerCase):
                 got += len(c.recv(1 << 16))
             c.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             c.close()  # reset
+        for _ in range(3):  # a peer gone before the answer: the sends after the first fail (no SIGPIPE)
+            c = socket.create_connection(("127.0.0.1", self.s.port), timeout=10)
+            c.sendall(b"GET /library/big.mp3 HTTP/1.1\r\n\r\n")
+            c.close()
         self.assertEqual(get(self.s.port, "/skins/wood-01.jpg"), ok_answer("image/jpeg", b"wood"))
         self.assertEqual(get(self.s.port, "/library/big.mp3"), ok_answer("audio/mpeg", bytes(TRACK_20MB)))
 
