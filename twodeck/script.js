@@ -24,6 +24,8 @@ const MASTER_GAIN = 0.85;
 const EQ_Q = 1.1;
 const FFT_SIZE = 2048;
 const SPEC_W = 640, SPEC_H = 300, SPEC_BARS = 56, VU_BARS = 28;
+const SPEC_BINS = 1024, SPEC_REACH = 0.72, SPEC_CURVE = 1.6; // bars sample bins 0 … 716, denser at the low end
+const SPEC_IDLE_PEAK = 8; // below this the analyser is taken as silent and the idle pattern shows
 const WAVE_W = 760, WAVE_H = 184, WAVE_STEP = 6;
 const SEEK_STEP = 10; // seconds for ⏮ and ⏭
 const BEAT_LEVEL_DIV = 500; // level slider 0-100 → gain 0-0.2
@@ -201,6 +203,7 @@ function drawWave(id) {
   } else {
     played = themeColor(id === 'A' ? '--a' : '--b'); unplayed = themeColor('--mut'); head = themeColor('--txt');
   }
+  // a fixed pseudo-random pattern per deck: the same bars at every redraw and for every track
   let s = id === 'A' ? 7 : 13;
   const dur = d.el.duration;
   const p = d.el.currentTime / (!dur || Number.isNaN(dur) ? 1 : dur);
@@ -232,8 +235,8 @@ function drawSpectrum() {
   g.fillStyle = grad;
   const w = SPEC_W / SPEC_BARS;
   for (let i = 0; i < SPEC_BARS; i++) {
-    const v = peak < 8 ? 0.12 + 0.1 * Math.abs(Math.sin(t / 600 + 0.55 * i)) * Math.exp(-i / 38)
-      : bins[Math.floor(Math.pow(i / SPEC_BARS, 1.6) * 1024 * 0.72)] / 255;
+    const v = peak < SPEC_IDLE_PEAK ? 0.12 + 0.1 * Math.abs(Math.sin(t / 600 + 0.55 * i)) * Math.exp(-i / 38)
+      : bins[Math.floor(Math.pow(i / SPEC_BARS, SPEC_CURVE) * SPEC_BINS * SPEC_REACH)] / 255;
     const h = Math.max(3, v * SPEC_H);
     g.fillRect(i * w + 2, SPEC_H - h, w - 4, h);
   }

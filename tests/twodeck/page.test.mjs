@@ -201,6 +201,23 @@ test('waveforms and spectrum draw in the theme colours, the VU bars move with th
   assert.ok([90, 50, 10].every((c, i) => Math.abs(p.a[i] - c) <= 2), `vintage unplayed ${p.a}`);
   assert.ok(Math.abs(p.a[3] - 115) <= 1, `vintage unplayed alpha ${p.a[3]}`);
   close(p.spec, [0x5b, 0x34, 0x13], 'vintage spectrum bottom');
+
+  // a loud 200 Hz tone: the bars follow the analyser, tall at the low end, least height far above it
+  await page.$eval('#beatVol', (el) => { el.value = 100; el.dispatchEvent(new Event('input')); });
+  await page.click('#beatToggle');
+  await page.waitForTimeout(400);
+  const cols = await page.evaluate(() => {
+    const g = document.getElementById('spectrum').getContext('2d');
+    const w = 640 / 56;
+    const top = (i) => { // highest painted row of bar i
+      const d = g.getImageData(Math.round(i * w + 5), 0, 1, 300).data;
+      for (let y = 0; y < 300; y++) if (d[y * 4 + 3]) return y;
+      return 300;
+    };
+    return { low: Math.min(top(2), top(3), top(4), top(5)), far: top(50) };
+  });
+  assert.ok(cols.low < 150, `a low bar rises above the idle pattern: top ${cols.low}`);
+  assert.ok(cols.far >= 296, `a far bar keeps its least height: top ${cols.far}`);
   await page.close();
 });
 
