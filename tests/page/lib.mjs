@@ -86,9 +86,9 @@ export function graph(desc) {
 // library: 'tone' puts the fixture under every playlist file name of the page; 'none' leaves the folder empty,
 // so the server redirects track requests to the fallback web site.
 // fallback(url): the answer (route.fulfill options) to a request for any host other than the player's; the default
-// answers 404.
+// answers 404. rewrite(html): changes the page as served, for markup that no edition has.
 export async function openEdition(browser, edition, {
-  query = '', pathname = '/', library = 'tone', fallback, init = [], clock = false, viewport,
+  query = '', pathname = '/', library = 'tone', fallback, init = [], clock = false, viewport, rewrite,
 } = {}) {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'page-test-'));
   const lib = path.join(tmp, 'lib'), skins = path.join(tmp, 'skins');
@@ -113,14 +113,17 @@ export async function openEdition(browser, edition, {
     if (response.status() === 302 && location && new URL(location, url).hostname !== '127.0.0.1') {
       return route.fulfill(answer(new URL(location, url).href));
     }
+    if (rewrite && route.request().resourceType() === 'document') {
+      return route.fulfill({ response, body: rewrite(await response.text()) });
+    }
     return route.fulfill({ response });
   });
-  for (const fn of init) await page.addInitScript(fn);
   if (clock) {
     // timers stand still until the test moves the clock
     await page.clock.install({ time: 0 });
     await page.clock.pauseAt(1000);
   }
+  for (const fn of init) await page.addInitScript(fn);
   const files = async () => page.$$eval('.playlist li', (lis) => lis.map((li) => li.dataset.file));
   const load = async (q = query, p = pathname) => {
     await page.goto(`${player.base}${p}${q}`);
