@@ -292,6 +292,7 @@ void rust(Image &img, int v, uint32_t s) {
       height += edge * 0.8f;
     }
     if (v == 3) col = mix(col, dark * 0.8f, smooth(0.2f, 0.9f, d.fbm(x / 14, y / 300, 3) + 0.3f) * 0.5f);  // run-off
+    if (v == 1) col = mix(col * 0.7f, dark, smooth(-0.2f, 0.3f, d.fbm(x / 120, y / 120, 4)) * 0.5f);  // old, deep rust
     h.at(static_cast<int>(x), static_cast<int>(y)) = height;
     return col * (0.9f + 0.15f * f);
   });

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr const char *GENERATOR_VERSION = "trackgen 1";
+constexpr const char *GENERATOR_VERSION = "trackgen 1";  // change it when the sound changes: all tracks are remade
 constexpr int RATE = 44100;
 constexpr int BITRATE = 96;            // kbit/s
 constexpr int LAME_QUALITY = 7;        // 0 best .. 9 fastest; 7 is quick and clean at 96 kbit/s
@@ -37,6 +37,7 @@ constexpr double MIN_SECONDS = 22, MAX_SECONDS = 36;  // the piece; a short tail
 constexpr double TAIL_SECONDS = 1.5;
 constexpr double TARGET_RMS = 0.16, PEAK = 0.95;  // of the finished mix, full scale 1
 constexpr size_t STAMP_SEARCH = 4096;  // the tag sits at the start of the file
+constexpr const char *TEMP_PREFIX = ".trackgen-";  // unfinished files: .trackgen-PID-N.tmp
 constexpr double PI = 3.14159265358979323846;
 
 struct Track {
@@ -685,9 +686,11 @@ bool up_to_date(const std::string &path, const std::string &stamp) {
   return head.compare(0, 3, "ID3") == 0 && head.find(stamp) != std::string::npos;
 }
 
-bool write_file(const std::string &path, const std::vector<unsigned char> &bytes, std::string &err) {
-  std::string tmp = path.substr(0, path.rfind('/') + 1) + "." + path.substr(path.rfind('/') + 1) + ".tmp-" +
-                    std::to_string(getpid());
+// The temporary name is short: a track name may already use the whole 255 bytes a name may have.
+bool write_file(const std::string &dir, const std::string &name, size_t index, const std::vector<unsigned char> &bytes,
+                std::string &err) {
+  std::string path = dir + "/" + name;
+  std::string tmp = dir + "/" + TEMP_PREFIX + std::to_string(getpid()) + "-" + std::to_string(index) + ".tmp";
   FILE *f = std::fopen(tmp.c_str(), "wb");
   if (!f) {
     err = tmp + ": " + std::strerror(errno);
@@ -713,7 +716,7 @@ void prune(const std::string &dir, const std::vector<Track> &tracks) {
   while (dirent *e = readdir(d)) {
     std::string n = e->d_name;
     bool mp3 = n.size() > 4 && n.compare(n.size() - 4, 4, ".mp3") == 0;
-    bool tmp = n.size() > 1 && n[0] == '.' && n.find(".mp3.tmp-") != std::string::npos;
+    bool tmp = n.compare(0, std::strlen(TEMP_PREFIX), TEMP_PREFIX) == 0;
     if ((mp3 && !std::binary_search(names.begin(), names.end(), n)) || tmp) std::remove((dir + "/" + n).c_str());
   }
   closedir(d);
@@ -759,7 +762,7 @@ int main(int argc, char **argv) {
       const Track &t = *todo[i];
       std::vector<unsigned char> bytes;
       std::string err;
-      if (!encode(t, bytes, err) || !write_file(dir + "/" + t.name, bytes, err)) {
+      if (!encode(t, bytes, err) || !write_file(dir, t.name, i, bytes, err)) {
         std::lock_guard<std::mutex> lock(report);
         std::fprintf(stderr, "trackgen: %s: %s\n", t.name.c_str(), err.c_str());
         failed++;
