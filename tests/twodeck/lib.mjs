@@ -127,7 +127,7 @@ export async function setup() {
     if (route !== false) await serveRanged(page, route || {});
     // nothing leaves the machine: the fallback site is answered here unless a test routes it itself
     await page.context().route((u) => !u.href.startsWith(player.base), (r) => r.fulfill({ status: 404, body: '' }));
-    await page.goto(player.base + '/' + query);
+    await page.goto(player.base + '/' + query, { waitUntil: 'domcontentloaded' });
     return page;
   };
   const close = async () => { await browser.close(); await player.stop(); };
