@@ -35,6 +35,8 @@ test('a playlist entry loads, routes and plays its deck; Play pauses and resumes
     assert.ok(await page.$eval(`#jog${e.deck}`, (j) => j.classList.contains('spin')));
   }
   assert.deepEqual((await routed(page)).sort(), [0, 1]);
+  assert.deepEqual(await page.evaluate(() => window.__rec.media.map((el) => [el.crossOrigin, el.isConnected])),
+    [['anonymous', false], ['anonymous', false]], 'anonymous cross-origin over HTTP, never in the document');
   for (const deck of ['A', 'B']) {
     await page.click(`#play${deck}`);
     await until(page, (d) => window.__rec.media[d === 'A' ? 0 : 1].paused, deck);
@@ -115,6 +117,13 @@ test('local files: texts, a text-only entry, no play and no routing, alternate d
   const revoked = await page.evaluate(() => window.__rec.revoked.length);
   assert.equal(revoked, 2, 'deck A replaced two local files');
   assert.equal(await page.evaluate(() => window.__rec.revoked.includes(window.__rec.media[0].src)), false);
+
+  // a real track picked on deck B plays from its object URL once Play is pressed
+  await page.setInputFiles('#fileB', file('set.mp3', trackBytes()));
+  await page.click('#playB');
+  await until(page, () => !window.__rec.media[1].paused && window.__rec.media[1].currentTime > 0.2);
+  assert.ok((await state(page, 'B')).src.startsWith('blob:'));
+  assert.deepEqual(await routed(page), [1]);
   await page.close();
 });
 
