@@ -67,30 +67,29 @@ function checkBytes(name, e, bytes) {
   return styles[0] + scripts[0].replace(def[0], "DEF=''");
 }
 
-// The document as it stands when parsed, before the demo start changes it; run in the page by the test.
-function snapshot() {
-  document.addEventListener('DOMContentLoaded', () => {
-    const $ = (s) => document.querySelector(s), $$ = (s) => [...document.querySelectorAll(s)];
-    const text = (el) => el && el.textContent;
-    window.__snapshot = {
-      title: document.title,
-      theme: document.body.dataset.theme,
-      scripts: document.scripts.length,
-      h1: text($('h1')), small: text($('h1 small')), art: text($('.art')), track: text($('#track')),
-      h2: $$('h2').map(text), footer: text($('footer')),
-      items: $$('ul.playlist > li').map((li) => ({ cls: li.getAttribute('class'), src: li.dataset.src, file: li.dataset.file, title: li.title, text: li.textContent })),
-      sections: $$('main > section').map((s) => s.id),
-      deck: $$('#sec-deck h2').map(text), eq: text($('#sec-eq h2')), mod: text($('#sec-mod h2')),
-      list: text($('#sec-list h2')), workflow: text($('#sec-deck p.mut')),
-      binaural: ['carrier', 'beat', 'binBtn'].filter((id) => document.getElementById(id)).length,
-    };
-  });
+// The document as the served markup makes it, parsed in the browser (the live page is changed by its scripts).
+function snapshot(html) {
+  const doc = new DOMParser().parseFromString(html, 'text/html');
+  const $ = (s) => doc.querySelector(s), $$ = (s) => [...doc.querySelectorAll(s)];
+  const text = (el) => el && el.textContent;
+  return {
+    title: doc.title,
+    scripts: doc.scripts.length,
+    h1: text($('h1')), small: text($('h1 small')), art: text($('.art')), track: text($('#track')),
+    h2: $$('h2').map(text), footer: text($('footer')),
+    items: $$('ul.playlist > li').map((li) => ({ cls: li.getAttribute('class'), src: li.dataset.src, file: li.dataset.file, title: li.title, text: li.textContent })),
+    sections: $$('main > section').map((s) => s.id),
+    deck: $$('#sec-deck h2').map(text), eq: text($('#sec-eq h2')), mod: text($('#sec-mod h2')),
+    list: text($('#sec-list h2')), workflow: text($('#sec-deck p.mut')),
+    binaural: ['carrier', 'beat', 'binBtn'].filter((id) => doc.getElementById(id)).length,
+  };
 }
 
 // Checks on the document in the browser.
-async function checkDocument(name, e, page) {
+async function checkDocument(name, e, page, html) {
   const where = (what) => `${name}: ${what}`;
-  const d = await page.evaluate(() => window.__snapshot);
+  const d = await page.evaluate(snapshot, html);
+  d.theme = await page.evaluate(() => document.body.dataset.theme);
   assert.equal(d.title, `WAVORN ${e.title} — ${HOST}`, where('title'));
   if (e.gen === '1') {
     assert.equal(d.theme, 'github-dark', where('two-deck theme at load'));
@@ -142,13 +141,13 @@ test('every built page, served by its program', async () => {
         const page = await context.newPage();
         const errors = [];
         page.on('pageerror', (err) => errors.push(String(err)));
-        await page.addInitScript(snapshot);
         await page.route(`${FALLBACK}**`, (route) => route.fulfill({ status: 404, body: '' }));
         const response = await page.goto(`${player.base}/?demo`);
-        layers.set(name, checkBytes(name, e, await response.body()));
+        const bytes = await response.body();
+        layers.set(name, checkBytes(name, e, bytes));
         await page.waitForFunction((skin) => document.body.dataset.skin === skin, e.skin, { timeout: 5000 })
           .catch(() => assert.fail(`${name}: the default skin ${e.skin} was not shown`));
-        await checkDocument(name, e, page);
+        await checkDocument(name, e, page, bytes.toString('utf8'));
         await page.waitForTimeout(600); // past the demo start
         assert.deepEqual(errors, [], `${name}: script errors`);
       } catch (err) {
