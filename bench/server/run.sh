@@ -141,6 +141,34 @@ for r in "${routes[@]}"; do
   done
 done
 
+# ---- system calls per request: strace counts them over 200 requests of each route (when strace is there) ----
+calls=$work/calls.tsv
+: >"$calls"
+if command -v strace >/dev/null; then
+  for r in "${routes[@]}"; do
+    for name in player loop; do
+      pid_var=${name}_pid port_var=${name}_port
+      strace -c -o "$work/logs/strace-$name.txt" -p "${!pid_var}" 2>/dev/null &
+      tracer=$!
+      sleep 0.3
+      python3 - "${!port_var}" "$r" <<'EOF'
+import socket, sys
+for _ in range(200):
+    s = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+    s.sendall(f"GET {sys.argv[2]} HTTP/1.1\r\nHost: b\r\nConnection: close\r\n\r\n".encode())
+    while s.recv(1 << 20):
+        pass
+    s.close()
+EOF
+      sleep 0.1
+      kill -INT "$tracer"
+      wait "$tracer" 2>/dev/null || true
+      total=$(awk '$NF == "total" {print $4}' "$work/logs/strace-$name.txt")
+      printf '%s\t%s\t%s\n' "$r" "$name" "$total" >>"$calls"
+    done
+  done
+fi
+
 rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$player_pid/status")
 hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$player_pid/status")
 
@@ -160,10 +188,14 @@ print(f"{statistics.median(times) * 1000:.2f}")
 EOF
 )
 
-python3 - "$results" "$rss" "$hwm" "$start_ms" "$duration" <<'EOF'
+python3 - "$results" "$rss" "$hwm" "$start_ms" "$duration" "$calls" <<'EOF'
 import statistics, sys
 rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1])]
-rss, hwm, start_ms, duration = sys.argv[2:]
+rss, hwm, start_ms, duration, calls_file = sys.argv[2:]
+calls = {}
+for line in open(calls_file):
+    route, name, total = line.rstrip("\n").split("\t")
+    calls[(route, name)] = int(total) / 200 if total.isdigit() else float("nan")
 
 def ms(text):
     for unit, factor in (("us", 0.001), ("ms", 1.0), ("s", 1000.0)):
@@ -193,6 +225,10 @@ for route in dict.fromkeys(r[0] for r in rows):
             if r[2]:
                 print(f"    {name}: {r[2]}")
 print(f"\nlowest player/loop ratio: {worst:.2f}x (goal: at least 0.95x)")
+if calls:
+    print("system calls per request (strace over 200 requests):")
+    for route in dict.fromkeys(r for r, _ in calls):
+        print(f"    {route:28} player {calls[(route, 'player')]:5.2f}   loop {calls[(route, 'loop')]:5.2f}")
 print(f"player resident memory after the runs: {int(rss)} kB; peak {int(hwm)} kB "
       f"(the peak holds the 3072 kB track buffer; goal: under 2048 kB apart from it)")
 print(f"player start to listening (spawn to start line, median of 50): {start_ms} ms (goal: within 2 ms)")
