@@ -90,9 +90,9 @@ def run(args, env=None, timeout=10):
 class Server:
     """One running program, started on a free port (unless args name one), in its own session."""
 
-    def __init__(self, args=("--port", "0"), env=None, cwd=None, path="/nonexistent"):
+    def __init__(self, args=("--port", "0"), env=None, cwd=None, path="/nonexistent", program=None):
         full_env = {"PATH": path, **SAN_ENV, **(env or {})}
-        self.proc = subprocess.Popen([PROGRAM, *args], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([program or PROGRAM, *args], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, env=full_env, cwd=cwd, start_new_session=True)
         self.line = self._read_line(10)
         marker = "http://127.0.0.1:"
@@ -449,12 +449,7 @@ class Routes(ServerCase):
             self.skipTest("no long-base program")
         base = os.environ["LONG_BASE"]
         self.assertEqual(len(base), 304)
-        global PROGRAM
-        saved, PROGRAM = PROGRAM, long_program
-        try:
-            s = self.server(cwd=self.tmp)
-        finally:
-            PROGRAM = saved
+        s = self.server(cwd=self.tmp, program=long_program)
         name = "t" * 251 + ".mp3"
         self.assertEqual(get(s.port, "/library/" + name),
                          (f"HTTP/1.1 302 Found\r\nLocation: {base}library/{name}\r\n"
