@@ -108,6 +108,23 @@ test('preset chips on five bands set bands 4 and 5 to 0 dB', async () => {
   } finally { await s.close(); }
 });
 
+test('chips without a preset change no band', async () => {
+  CONTROLS = '.eqin';
+  const s = await openEdition(browser, EDITIONS.D_scanner, { init: [audioProbe] });
+  try {
+    const { page } = s;
+    const plain = page.locator('.chip:not([data-preset])');
+    assert.deepEqual(await plain.allTextContents(), ['Scan', 'Hold', 'Bank']);
+    await page.click('#play');
+    await setControl(page, 0, 4);
+    const before = [await controlValues(page), eqChain(await describe(page)).filters.map((f) => f.gain)];
+    for (let i = 0; i < 3; i++) await plain.nth(i).click();
+    assert.deepEqual([await controlValues(page), eqChain(await describe(page)).filters.map((f) => f.gain)], before);
+    assert.equal(before[0][0], 4);
+    assert.deepEqual(page.errors, []);
+  } finally { await s.close(); }
+});
+
 test('binaural beats: two ears, own gains, past the analyser and the equalizer', async () => {
   for (const ed of [EDITIONS.A_timer, EDITIONS.C_vslider5]) {
     const s = await openEdition(browser, ed, { init: [audioProbe] });

@@ -23,6 +23,7 @@ export const EDITIONS = {
   C_para3: { program: 'player-088-melvaro', gen: 'C', theme: 'candy' },
   D_stepped5: { program: 'player-139-nostrevi', gen: 'D', theme: 'catppuccin-latte' },
   D_tone5: { program: 'player-142-qualvetro', gen: 'D', theme: 'boy-blue' },
+  D_scanner: { program: 'player-140-orvaldri', gen: 'D', theme: 'candy' },
 };
 
 // Chromium that resolves no host name but the loopback address: nothing of a test reaches outside.
@@ -100,7 +101,8 @@ export async function openEdition(browser, edition, {
   // Requests to other hosts get the fallback's answer. A redirect of the player to another host is followed here,
   // since the browser would follow it past the interception.
   const answer = (url) => { external.requests.push(url); return (fallback || notFound)(url); };
-  await context.route('**/*', async (route) => {
+  await context.route('**/*', (route) => handle(route).catch(() => {}));
+  const handle = async (route) => {
     const url = route.request().url();
     if (new URL(url).hostname !== '127.0.0.1') return route.fulfill(answer(url));
     let response;
@@ -117,7 +119,7 @@ export async function openEdition(browser, edition, {
       return route.fulfill({ response, body: rewrite(await response.text()) });
     }
     return route.fulfill({ response });
-  });
+  };
   if (clock) {
     // timers stand still until the test moves the clock
     await page.clock.install({ time: 0 });
@@ -133,6 +135,7 @@ export async function openEdition(browser, edition, {
   return {
     page, player, external, lib, load,
     async close() {
+      await context.unrouteAll({ behavior: 'ignoreErrors' });
       await context.close();
       await player.stop();
       fs.rmSync(tmp, { recursive: true, force: true });

@@ -221,3 +221,23 @@ test('no demo key, no demo start', async () => {
     assert.equal((await view(s.page)).button, '▶');
   } finally { await s.close(); }
 });
+
+test('a browser without an audio interface: nothing plays, the rest goes on', async () => {
+  const noAudio = () => { delete window.AudioContext; delete window.webkitAudioContext; };
+  const s = await openEdition(browser, EDITIONS.C_vslider5, { query: '?demo', init: [noAudio, audioProbe] });
+  try {
+    const { page } = s;
+    const title = await page.textContent('#track');
+    await page.waitForTimeout(700);
+    assert.equal(await page.$('#wavornprog'), null, 'demo mode makes no progress line');
+    await page.click('#play');
+    assert.equal(await page.textContent('#play'), '▶');
+    await entry(page, 2).click();
+    const v = await view(page);
+    assert.deepEqual(v.on, [2], 'the mark moves');
+    assert.equal(v.track, title);
+    assert.equal(v.plays, 0);
+    await page.click('#binBtn');
+    assert.equal(await page.textContent('#binBtn'), 'Start binaural');
+  } finally { await s.close(); }
+});
