@@ -249,16 +249,19 @@ struct Bus {
 
 // Sine of a phase given in cycles, from a table with linear interpolation.
 constexpr int SINE_STEPS = 4096;
-double sine(double cycles) {
-    static const std::vector<double> table = [] {
-        std::vector<double> t(SINE_STEPS + 1);
-        for (int i = 0; i <= SINE_STEPS; i++)
-            t[i] = std::sin(2 * PI * i / SINE_STEPS);
-        return t;
-    }();
-    double x = (cycles - std::floor(cycles)) * SINE_STEPS;
+const std::vector<double> SINE_TABLE = [] {
+    std::vector<double> t(SINE_STEPS + 1);
+    for (int i = 0; i <= SINE_STEPS; i++)
+        t[i] = std::sin(2 * PI * i / SINE_STEPS);
+    return t;
+}();
+inline double sine(double cycles) {
+    long whole = static_cast<long>(cycles);
+    if (cycles < whole)
+        whole--;
+    double x = (cycles - whole) * SINE_STEPS;
     int i = static_cast<int>(x);
-    return table[i] + (table[i + 1] - table[i]) * (x - i);
+    return SINE_TABLE[i] + (SINE_TABLE[i + 1] - SINE_TABLE[i]) * (x - i);
 }
 
 // Two-pole state-variable filter.
