@@ -121,8 +121,11 @@ function makeDeck(id) {
   const play = $('#play' + id), jog = $('#jog' + id);
   play.onclick = () => {
     d.ensure();
+    // play or pause as the deck stood when pressed: presses queued behind a suspended context
+    // (the demo start's among them) must not cancel one another once it resumes
+    const start = el.paused;
     ctx.resume().then(() => {
-      if (el.paused) el.play().catch(() => {});
+      if (start) el.play().catch(() => {});
       else el.pause();
     });
   };

@@ -2,6 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { setup, graph, until, serveRanged, trackBytes, ENTRIES, FALLBACK } from './lib.mjs';
+import { launch } from '../lib/browser.mjs';
 
 let env;
 before(async () => { env = await setup(); });
@@ -153,6 +154,24 @@ test('demo mode: both decks load looped at once, then play through the graph 400
   assert.deepEqual(await routed(p2), []);
   await p2.close();
   await page.close();
+});
+
+test('under a browser that holds the context until the user acts, the first Play press starts the demo', async () => {
+  const strict = await launch({ autoplay: false });
+  try {
+    const page = await env.open('?demo', { in: strict });
+    await page.waitForTimeout(700);
+    assert.deepEqual(await page.evaluate(() => [window.__rec.ctxs[0].state, window.__rec.media.map((el) => el.paused)]),
+      ['suspended', [true, true]], 'nothing plays before a gesture');
+    await page.click('#playA');
+    await until(page, () => window.__rec.media.every((el) => !el.paused && el.currentTime > 0.2));
+    assert.deepEqual(await texts(page, 'A').then((t) => t[5]), '⏸');
+    await page.click('#playB');
+    await until(page, () => window.__rec.media[1].paused);
+    assert.equal(await page.evaluate(() => window.__rec.media[0].paused), false, 'a later press acts on its own deck only');
+  } finally {
+    await strict.close();
+  }
 });
 
 test('a failing entry is retried once from the fallback site; local files are never retried', async () => {

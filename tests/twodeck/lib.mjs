@@ -116,12 +116,12 @@ export async function serveRanged(page, { bytes = trackBytes(), log = [] } = {})
   return log;
 }
 
-// One program and one browser per test file; `open` gives a fresh recorded page.
+// One program and one browser per test file; `open` gives a fresh recorded page (in another browser with `in`).
 export async function setup() {
   const player = await startPlayer(PROGRAM);
   const browser = await launch();
-  const open = async (query = '', { viewport, route, before } = {}) => {
-    const page = await openPage(browser, null, { viewport });
+  const open = async (query = '', { viewport, route, before, in: where = browser } = {}) => {
+    const page = await openPage(where, null, { viewport });
     await page.addInitScript(recorder);
     if (before) await page.addInitScript(before);
     if (route !== false) await serveRanged(page, route || {});
