@@ -180,7 +180,7 @@ test('only the latest call takes effect, whichever probe finishes last', async (
         release();
         // let the slow probe finish and its outcome run
         await page.waitForFunction((n) => performance.getEntriesByType('resource').some((e) => e.name.endsWith(`/skins/${n}.jpg`)), slow);
-        await page.evaluate(() => new Promise((r) => setTimeout(r, 150)));
+        await page.evaluate(() => new Promise((r) => setTimeout(r, 300)));
         assert.deepEqual(await state(page), { skin: 'denim-04', img: localImg('denim-04'), select: 'denim-04', stored: 'denim-04' });
         assert.deepEqual(page.remote, []);
       } finally {
