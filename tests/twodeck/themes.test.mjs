@@ -66,9 +66,11 @@ test('waveforms and spectrum draw in the theme colours, the VU bars move with th
       vu: [...document.querySelectorAll('#vu i')].map((i) => parseFloat(i.style.height)),
     };
   });
+  // two animation frames: at least one spectrum frame has been drawn since the last change
+  const frames = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   const close = (px, rgb, msg) => assert.ok(rgb.every((c, i) => Math.abs(px[i] - c) <= 3) && px[3] === 255,
     `${msg}: ${px} is not ${rgb}`);
-  await page.waitForTimeout(100);
+  await frames();
   let p = await probe();
   close(p.a, p.vars.mut, 'deck A bar, unplayed');
   close(p.aTop, p.vars.mut, 'deck A bar top');
@@ -82,17 +84,17 @@ test('waveforms and spectrum draw in the theme colours, the VU bars move with th
   const vu1 = p.vu;
   assert.equal(vu1.length, 28);
   assert.ok(vu1.every((h) => h >= 4 && h <= 38), vu1.join());
-  await page.waitForTimeout(120);
+  await frames();
   p = await probe();
   assert.notDeepEqual(p.vu, vu1, 'VU bars follow the clock');
 
   await page.selectOption('#theme', 'github-light');
-  await page.waitForTimeout(100);
+  await frames();
   p = await probe();
   close(p.a, p.vars.mut, 'recoloured at a theme change');
   close(p.spec, p.vars.a, 'spectrum in the new theme');
   await page.selectOption('#theme', 'vintage-radio');
-  await page.waitForTimeout(100);
+  await frames();
   p = await probe();
   close(p.head, [0x3b, 0x24, 0x15], 'vintage play-head');
   assert.ok([90, 50, 10].every((c, i) => Math.abs(p.a[i] - c) <= 2), `vintage unplayed ${p.a}`);
@@ -102,8 +104,7 @@ test('waveforms and spectrum draw in the theme colours, the VU bars move with th
   // a loud 200 Hz tone: the bars follow the analyser, tall at the low end, least height far above it
   await page.$eval('#beatVol', (el) => { el.value = 100; el.dispatchEvent(new Event('input')); });
   await page.click('#beatToggle');
-  await page.waitForTimeout(400);
-  const cols = await page.evaluate(() => {
+  const tops = () => page.evaluate(() => {
     const g = document.getElementById('spectrum').getContext('2d');
     const w = 640 / 56;
     const top = (i) => { // highest painted row of bar i
@@ -113,6 +114,8 @@ test('waveforms and spectrum draw in the theme colours, the VU bars move with th
     };
     return { low: Math.min(top(2), top(3), top(4), top(5)), far: top(50) };
   });
+  let cols = await tops();
+  for (let tries = 0; cols.low >= 150 && tries < 100; tries++) { await frames(); cols = await tops(); }
   assert.ok(cols.low < 150, `a low bar rises above the idle pattern: top ${cols.low}`);
   assert.ok(cols.far >= 296, `a far bar keeps its least height: top ${cols.far}`);
   await page.close();
