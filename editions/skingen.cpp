@@ -544,14 +544,16 @@ void marble(Image &img, int v, uint32_t s) {
     Noise t{s}, u{s + 1}, w{s + 2};
     img.each([&](float x, float y) {
         float k = v == 2 ? 1.6f : 1.0f;
-        float tu = t.turb(x / 260 * k, y / 260 * k, 6);
-        float line = std::sin((x * 0.6f + y * 0.9f) / 90 * k + 9 * tu);
-        float major = std::pow(1 - std::fabs(line), 14);
-        float tu2 = u.turb(x / 120, y / 120, 5);
-        float minor = std::pow(1 - std::fabs(std::sin((x * 0.9f - y * 0.4f) / 50 + 7 * tu2)), 30);
+        // veins follow a warped grain of the stone; a little turbulence makes them branch
+        float warp = 2.2f * t.fbm(x / 420 * k, y / 420 * k, 5) + 0.35f * t.turb(x / 60, y / 60, 3);
+        float line = std::sin((x * 0.6f + y * 0.9f) / 75 * k + warp);
+        float major = std::pow(1 - std::fabs(line), 22) + 0.35f * std::pow(1 - std::fabs(line), 5);
+        float warp2 = 1.6f * u.fbm(x / 260, y / 260, 4) + 0.3f * u.turb(x / 40, y / 40, 2);
+        float minor = std::pow(1 - std::fabs(std::sin((x * 0.9f - y * 0.4f) / 45 + warp2)), 40);
+        minor *= smooth(0.0f, 0.4f, u.fbm(x / 200, y / 200, 2) + 0.2f);
         float cl = 0.5f + 0.5f * w.fbm(x / 150, y / 150, 5);
         C3 col = mix(base[v], cloud[v], smooth(0.35f, 0.8f, cl) * 0.8f);
-        col = mix(col, vein[v], clamp01(major * 0.9f + minor * 0.45f));
+        col = mix(col, vein[v], clamp01(major * 0.85f + minor * 0.5f));
         return col;
     });
     blur(img, 1, 1);
@@ -793,10 +795,13 @@ void denim(Image &img, int v, uint32_t s) {
         float fx = fract(x / p), fy = fract(y / p);
         float across = up ? fx : fy;
         float bulge = std::sin(PI * across);
-        float slub = 0.5f + 0.5f * a(i * 3.1f, y / 40);
-        C3 w = indigo[v] * (0.8f + 0.3f * slub + 0.1f * hashf(i, 0, s));
-        C3 col = up ? w : weft[v] * (0.85f + 0.1f * hashf(j, 1, s));
-        col = col * (0.5f + 0.55f * bulge);
+        // ring-spun warp: each thread's dye is uneven along it, in slubs
+        float slub = 0.5f + 0.5f * a(i * 3.1f, y / 18) * 0.7f + 0.3f * a(i * 7.3f, y / 5);
+        float fuzz = a.fbm(x / 1.5f, y / 1.5f, 2);
+        C3 w = mix(indigo[v], weft[v], clamp01(0.35f * (slub - 0.45f))) *
+               (0.75f + 0.35f * slub + 0.12f * hashf(i, 0, s));
+        C3 col = up ? w : mix(weft[v], indigo[v], 0.35f) * (0.8f + 0.15f * hashf(j, 1, s));
+        col = col * (0.55f + 0.5f * bulge) * (1 + 0.08f * fuzz);
         float fade = 0.5f + 0.5f * b.fbm(x / 160, y / 90, 4);
         if (v == 1 || v == 2)
             col = mix(col, weft[v] * 0.9f, smooth(0.5f, 0.9f, fade) * 0.35f * (up ? 1.f : 0.3f));
