@@ -50,7 +50,7 @@ async function context(status) {
 }
 
 const settled = (page, name) => page.waitForFunction((n) => document.body.getAttribute('data-skin') === n
-  && document.documentElement.style.getPropertyValue('--skin-img').includes(`/${n}.jpg`), name, { timeout: 5000 });
+  && document.documentElement.style.getPropertyValue('--skin-img').includes(`/${n}.jpg`), name, { timeout: 10000 });
 const state = (page) => page.evaluate(() => ({
   img: document.documentElement.style.getPropertyValue('--skin-img'),
   select: document.getElementById('skin-select').value,

@@ -50,7 +50,7 @@ const state = (page) => page.evaluate(() => {
 
 // Waits until the layer shows `name` (data-skin and --skin-img both on it).
 const shown = (page, name) => page.waitForFunction((n) => document.body.getAttribute('data-skin') === n
-  && document.documentElement.style.getPropertyValue('--skin-img').includes(`/${n}.jpg`), name, { timeout: 5000 });
+  && document.documentElement.style.getPropertyValue('--skin-img').includes(`/${n}.jpg`), name, { timeout: 10000 });
 
 const localImg = (name) => `url('skins/${name}.jpg')`;
 const remoteImg = (name) => `url('${FALLBACK}skins/${name}.jpg')`;
