@@ -98,28 +98,19 @@ export async function openEdition(browser, edition, {
   const external = { requests: [] };
   const page = await openPage(browser, null, { viewport });
   const context = page.context();
-  // Requests to other hosts get the fallback's answer. A redirect of the player to another host is followed here,
-  // since the browser would follow it past the interception.
-  const answer = (url) => { external.requests.push(url); return (fallback || notFound)(url); };
-  await context.route('**/*', (route) => handle(route).catch(() => {}));
-  const handle = async (route) => {
+  // Requests to other hosts get the fallback's answer. A redirect of the player to another host is not
+  // intercepted (the browser follows it on its own) and fails, as the host name does not resolve.
+  await context.route((url) => url.hostname !== '127.0.0.1', (route) => {
     const url = route.request().url();
-    if (new URL(url).hostname !== '127.0.0.1') return route.fulfill(answer(url));
-    let response;
-    try {
-      response = await route.fetch({ maxRedirects: 0 });
-    } catch {
-      return route.abort().catch(() => {});
-    }
-    const location = response.headers().location;
-    if (response.status() === 302 && location && new URL(location, url).hostname !== '127.0.0.1') {
-      return route.fulfill(answer(new URL(location, url).href));
-    }
-    if (rewrite && route.request().resourceType() === 'document') {
-      return route.fulfill({ response, body: rewrite(await response.text()) });
-    }
-    return route.fulfill({ response });
-  };
+    external.requests.push(url);
+    return route.fulfill((fallback || notFound)(url)).catch(() => {});
+  });
+  if (rewrite) {
+    // fetched before the browser connects: the player serves one connection at a time
+    const html = rewrite(await (await fetch(player.base + pathname)).text());
+    await context.route((url) => url.hostname === '127.0.0.1' && url.pathname === pathname,
+      (route) => route.fulfill({ status: 200, contentType: 'text/html; charset=utf-8', body: html }).catch(() => {}));
+  }
   if (clock) {
     // timers stand still until the test moves the clock
     await page.clock.install({ time: 0 });

@@ -76,8 +76,8 @@ test('a track neither the server nor the fallback site gives is tried exactly tw
   const s = await openEdition(browser, EDITIONS.A_mixer, { library: 'none', init: [audioProbe] });
   try {
     const { page } = s;
-    const local = [];
-    page.on('request', (r) => { if (r.url().startsWith(s.player.base + '/library/')) local.push(r.url()); });
+    const seen = [];
+    page.on('request', (r) => { if (r.url().includes('/library/')) seen.push(r.url()); });
     const file = await entry(page, 1).getAttribute('data-file');
     await entry(page, 1).click();
     await until(page, () => window.__probe.media.dataset.fb === '1');
@@ -87,9 +87,9 @@ test('a track neither the server nor the fallback site gives is tried exactly tw
     const direct = FALLBACK + 'library/' + file;
     assert.equal(v.src, direct);
     assert.equal(v.button, '⏸');
-    assert.deepEqual(local, [`${s.player.base}/library/${file}`]);
-    // the server's redirect and the retry: two fallback requests, no third
-    assert.deepEqual(s.external.requests.filter((u) => u.includes('/library/')), [direct, direct]);
+    // the player's answer (a redirect to the fallback site, which fails) and one retry there; no third load
+    assert.deepEqual(seen, [`${s.player.base}/library/${file}`, direct, direct]);
+    assert.deepEqual(s.external.requests.filter((u) => u.includes('/library/')), [direct]);
   } finally { await s.close(); }
 });
 
