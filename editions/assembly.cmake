@@ -2,6 +2,7 @@
 #   player-NNN-word   the program, in dist/bin
 #   run-NNN           the program with the skin photos and the tracks (make run EDITION=NNN)
 #   catalogue-check   every rule of the catalogue, before any edition is assembled
+#   programs          every program (one target, so that they build side by side)
 set(WAVORN_CATALOGUE ${CMAKE_CURRENT_SOURCE_DIR}/catalogue.json)
 set(WAVORN_EDITIONS_OUT ${CMAKE_BINARY_DIR}/editions)
 
@@ -113,6 +114,11 @@ endif()
 if(missing)
   list(LENGTH missing n_missing)
   message(STATUS "editions: ${n_missing} editions wait for their page sources or photos")
+endif()
+
+add_custom_target(programs)
+if(programs)
+  add_dependencies(programs ${programs})
 endif()
 
 # The list of programs this tree builds, for the tests and benchmarks.

@@ -27,7 +27,7 @@ t1=$(now)
 cmake --build "$work/tree" -j "$jobs" --target assemble skins >"$work/tools.log"
 t2=$(now)
 mapfile -t programs <"$work/tree/editions/programs.txt"
-cmake --build "$work/tree" -j "$jobs" --target "${programs[@]}" >"$work/programs.log"
+cmake --build "$work/tree" -j "$jobs" --target programs >"$work/programs.log"
 t3=$(now)
 cmake --build "$work/tree" -j "$jobs" --target library >"$work/library.log"
 t4=$(now)
