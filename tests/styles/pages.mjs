@@ -20,6 +20,9 @@ export function expand(text, slots = {}) {
 
 export const source = (p) => fs.readFileSync(path.join(ROOT, p), 'utf8');
 
+// The theme block as the pages carry it: 63 rule lines and a final line feed.
+export const themeBlock = () => `${expand('{{include:page/theme.css}}')}\n`;
+
 export const POS_AREAS = {
   bottom: ['"art eq" "art mod" "deck deck" "list list"', '1.2fr 1fr'],
   top: ['"deck deck" "art eq" "art mod" "list list"', '1.2fr 1fr'],

@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch } from '../lib/browser.mjs';
-import { mainStyles, skinStyle, source } from './pages.mjs';
+import { mainStyles, skinStyle, source, themeBlock } from './pages.mjs';
 import { rules, split, declarations } from './css.mjs';
 
 let browser; let page;
@@ -61,7 +61,7 @@ async function check(cssText) {
 }
 
 test('theme block: 63 rules, one to a line, all kept', async () => {
-  const text = source('page/theme.css');
+  const text = themeBlock();
   assert.equal(text.split('\n').filter(Boolean).length, 63);
   assert.ok(text.endsWith('}\n') && !/[ ;]\}|\{ | \{|: /.test(text), 'compact form');
   const { count, faults } = await check(text);

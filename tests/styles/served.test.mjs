@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { launch } from '../lib/browser.mjs';
 import { startPlayer, DIST } from '../lib/player.mjs';
-import { mainStyles, skinStyle, skinScript, source } from './pages.mjs';
+import { mainStyles, skinStyle, skinScript, source, themeBlock } from './pages.mjs';
 import { rules } from './css.mjs';
 
 const FALLBACK = process.env.FALLBACK_BASE || 'https://wavorn.example.org/';
@@ -65,11 +65,15 @@ test('two-deck page: the theme block lines and the skin layer', async () => {
   const { html, def } = await fetchPage('001');
   const lines = html.split('\n');
   let at = -1;
-  for (const line of source('page/theme.css').trim().split('\n')) {
+  for (const line of themeBlock().trim().split('\n')) {
     const k = lines.indexOf(line, at + 1);
     assert.ok(k > at, `theme line in order: ${line.slice(0, 40)}`);
     at = k;
   }
+  const deco = source('page/theme-decorations.css').split('\n')[0];
+  const radio = source('page/theme-radio.css').split('\n')[0];
+  assert.ok(html.includes(`}\n\n/* ---- playful / kids / specialty skins (bright, readable) ---- */\n${deco}\n`));
+  assert.ok(html.includes(`}\n/* ---- vintage-radio: old radio, wood cabinet / brass dial / amber scale / cream knobs ---- */\n${radio}\n`));
   assert.ok(html.includes(`</style>${skinStyle()}</head>`) || html.includes(`</style>\n${skinStyle()}\n</head>`));
   assert.ok(html.replace(/\n$/, '').endsWith(`${skinScript(def, FALLBACK)}</body></html>`));
 });
