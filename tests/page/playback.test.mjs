@@ -77,7 +77,8 @@ test('a track neither the server nor the fallback site gives is tried exactly tw
   try {
     const { page } = s;
     const seen = [];
-    page.on('request', (r) => { if (r.url().includes('/library/')) seen.push(r.url()); });
+    // loads the element starts; a redirect's next hop belongs to its load
+    page.on('request', (r) => { if (r.url().includes('/library/') && !r.redirectedFrom()) seen.push(r.url()); });
     const file = await entry(page, 1).getAttribute('data-file');
     await entry(page, 1).click();
     await until(page, () => window.__probe.media.dataset.fb === '1');
@@ -88,7 +89,7 @@ test('a track neither the server nor the fallback site gives is tried exactly tw
     assert.equal(v.src, direct);
     assert.equal(v.button, '⏸');
     // the player's answer (a redirect to the fallback site, which fails) and one retry there; no third load
-    assert.deepEqual(seen, [`${s.player.base}/library/${file}`, direct, direct]);
+    assert.deepEqual(seen, [`${s.player.base}/library/${file}`, direct]);
     assert.deepEqual(s.external.requests.filter((u) => u.includes('/library/')), [direct]);
   } finally { await s.close(); }
 });

@@ -139,7 +139,9 @@ for (const [ed, initial] of [[EDITIONS.A_gauge, '0'], [EDITIONS.C_gauge, '124']]
         await page.clock.runFor(300);
         const { n, text } = await page.evaluate(() => ({ n: window.__frames.length, text: document.querySelector('#rpm').textContent }));
         const value = Number(text);
-        assert.equal(value, 118 + Math.round(14 * Math.sin(0.03 * n)), `tick ${k}`);
+        // a frame and a tick due at the same instant may run in either order
+        const expected = [n, n - 1].map((f) => 118 + Math.round(14 * Math.sin(0.03 * f)));
+        assert.ok(expected.includes(value), `tick ${k}: ${value}, expected one of ${expected}`);
         assert.ok(value >= 104 && value <= 132);
         seen.add(value);
       }
