@@ -21,7 +21,7 @@ if [[ -z $dist || -z $out || -z $base ]]; then
   echo "usage: layout.sh --dist DIST --out OUT --base https://host/ [--cert FILE --key FILE]" >&2
   exit 2
 fi
-if [[ ! $base =~ ^https://([a-z0-9.-]+)(:[0-9]+)?/$ ]]; then
+if [[ ! $base =~ ^https://([A-Za-z0-9.-]+)(:[0-9]+)?/$ ]]; then
   echo "layout.sh: base address must be https://host/ (got '$base')" >&2
   exit 2
 fi
