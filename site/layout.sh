@@ -26,6 +26,7 @@ if [[ ! $base =~ ^https://([A-Za-z0-9.-]+)(:[0-9]+)?/$ ]]; then
   exit 2
 fi
 host=${BASH_REMATCH[1]}
+port=${BASH_REMATCH[2]#:}
 for sub in skins library; do
   if [[ ! -d $dist/$sub ]]; then
     echo "layout.sh: $dist/$sub does not exist; build first" >&2
@@ -54,7 +55,7 @@ publish skins '[a-z0-9]*.jpg'
 publish library '[a-z0-9]*.mp3'
 
 mkdir -p "$next/nginx"
-sed -e "s|@LISTEN@|443|" -e "s|@SERVER_NAME@|$host|" -e "s|@CERT@|$cert|" -e "s|@KEY@|$key|" \
+sed -e "s|@LISTEN@|${port:-443}|" -e "s|@SERVER_NAME@|$host|" -e "s|@CERT@|$cert|" -e "s|@KEY@|$key|" \
   -e "s|@ROOT@|$out|" "$here/nginx-site.conf.in" >"$next/nginx/wavorn-site.conf"
 
 # swap the new layout in
