@@ -8,14 +8,14 @@
 # Each case is run ROUNDS times, the three servers taking turns, and the medians are compared, so that a
 # burst of other work on the machine does not decide a ratio.
 #
-#   bench/server/run.sh [BUILD_DIR]   DURATION=seconds per run (2), ROUNDS (3), SERVER_CORE (1), WRK_CORES (2-5)
+#   bench/server/run.sh [BUILD_DIR]   DURATION=seconds per run (2), ROUNDS (5), SERVER_CORE (1), WRK_CORES (2-5)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$root/build}" 2>/dev/null && pwd || echo "$root/build")
 work=$build/bench-server
 duration=${DURATION:-2}
-rounds=${ROUNDS:-3}
+rounds=${ROUNDS:-5}
 server_core=${SERVER_CORE:-1}
 wrk_cores=${WRK_CORES:-2-5}
 
