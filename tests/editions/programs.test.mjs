@@ -45,8 +45,8 @@ async function pool(items, size, work) {
 const decoy = fs.mkdtempSync(path.join(os.tmpdir(), 'decoy-skins-'));
 process.on('exit', () => fs.rmSync(decoy, { recursive: true, force: true }));
 
-test('every program listed by the build exists', () => {
-  assert.ok(PROGRAMS.length > 0);
+test('every edition of the catalogue has its program, and each exists', () => {
+  assert.deepEqual([...PROGRAMS].sort(), [...EXPECT.keys()].sort());
   for (const p of PROGRAMS) {
     assert.ok(fs.existsSync(path.join(DIST, 'bin', p)), `${p} not in dist/bin`);
     assert.ok(EXPECT.has(p), `${p} has no record`);
@@ -72,6 +72,11 @@ test('programs: static, version line, embedded photo, page route length', async 
     fs.writeFileSync(path.join(decoy, `${e.skin}.jpg`), Buffer.from('not the embedded photo'));
 
     const page = fs.readFileSync(path.join(EDITIONS_OUT, e.NNN, 'page.html'));
+    // the constant: the page's bytes and one zero byte
+    const header = fs.readFileSync(path.join(EDITIONS_OUT, e.NNN, 'edition.h'), 'utf8');
+    const html = header.match(/PLAYER_HTML\[\] = \{([^}]*)\}/)[1].split(',').map(Number);
+    assert.equal(html.length - 1, page.length, `${name}: sizeof PLAYER_HTML - 1`);
+    assert.equal(html.at(-1), 0);
     const p = await startPlayer(name, { env: { WAVORN_SKINS_DIR: decoy } });
     try {
       const r = await get(p.port, '/');
