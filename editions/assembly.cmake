@@ -29,7 +29,7 @@ add_custom_command(OUTPUT ${check_stamp}
   COMMAND ${CMAKE_COMMAND} -E touch ${check_stamp}
   DEPENDS assemble ${WAVORN_CATALOGUE}
   COMMENT "Checking the edition catalogue" VERBATIM)
-add_custom_target(catalogue-check DEPENDS ${check_stamp})
+add_custom_target(catalogue-check ALL DEPENDS ${check_stamp})
 
 # The track list feeds the track generator.
 set(tracks_tsv ${WAVORN_EDITIONS_OUT}/tracks.tsv)
