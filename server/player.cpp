@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -291,6 +292,8 @@ void library_route(int conn, const char *target) {
     else
         search_folders(conn, TRACK_FOLDERS, name);
 }
+
+static_assert(TARGET_SIZE == 511 + 1, "the width in the scan format below");
 
 // Reads the one request of a connection and answers it by its target.
 void serve(int conn) {
