@@ -862,7 +862,8 @@ void glass(Image &img, int v, uint32_t s) {
         // window bars and a few lights in the room behind
         float bar = smooth(6, 3, std::fabs(std::fmod(x + 70, 230.f) - 115)) +
                     smooth(5, 2, std::fabs(std::fmod(y + 40, 190.f) - 95));
-        col = mix(col, col * 0.35f, clamp01(bar));
+        if (v < 4)
+            col = mix(col, col * 0.35f, clamp01(bar));
         Cell l = worley(x / 70, y / 70, s + 11);
         if (l.id % 4 == 0)
             col = col + C3{0.5f, 0.45f, 0.35f} * smooth(0.25f, 0.15f, l.f1);
@@ -882,11 +883,11 @@ void glass(Image &img, int v, uint32_t s) {
             return d.id % 3 ? std::sqrt(std::max(0.f, r * r - d.f1 * d.f1)) * 40 : 0.f;
         }
         case 3:
-            return 9 * c.fbm(x / 40, y / 40, 3); // hammered
-        default: {                               // glass blocks
-            float fx = fract(x / 160), fy = fract(y / 160);
-            return 14 * (std::sin(PI * fx) * std::sin(PI * fy)) +
-                   3 * std::sin(fx * 2 * PI * 5) * std::sin(fy * 2 * PI * 5);
+            return 9 * c.fbm(x / 45, y / 45, 2); // hammered
+        default: {                               // glass blocks: a pillow face with rings in it
+            float fx = fract((x + 20) / 150) - 0.5f, fy = fract((y + 30) / 150) - 0.5f;
+            float r = std::sqrt(fx * fx + fy * fy);
+            return 10 * std::cos(PI * fx) * std::cos(PI * fy) + 2.5f * std::sin(r * 2 * PI * 6);
         }
         }
     });
@@ -899,8 +900,12 @@ void glass(Image &img, int v, uint32_t s) {
         C3 col = back.at(sx, sy);
         if (v == 1)
             col = mix(col, rgb(236, 238, 240), 0.35f);
-        if (v == 4)
-            col = col * rgb(200, 236, 220);
+        if (v == 4) {
+            // tinted blocks set in pale mortar
+            float mx = std::fabs(fract((x + 20) / 150) - 0.5f), my = std::fabs(fract((y + 30) / 150) - 0.5f);
+            float joint = smooth(0.47f, 0.485f, std::max(mx, my));
+            col = mix(col * rgb(200, 236, 220), rgb(200, 198, 190) * (0.9f + 0.1f * a.fbm(x / 4, y / 4, 2)), joint);
+        }
         float spec = std::pow(clamp01(-gx * 0.3f - gy * 0.3f), 3) * 1.2f;
         if (v == 2 && h.get(ix, iy) > 0) {
             // a drop shows the room upside down, darker at its rim, with one small glint
@@ -948,8 +953,8 @@ void water(Image &img, int v, uint32_t s) {
                 h += std::sin(r / 9) * std::exp(-std::pow((r - r0) / 50, 2));
             }
             h += 0.25f * a.fbm(x / 60, y / 20, 3);
-            C3 sky = mix(rgb(30, 44, 60), rgb(150, 176, 196), clamp01(y / H * 0.6f + 0.4f * h + 0.2f));
-            return sky;
+            C3 sky = mix(rgb(22, 40, 58), rgb(130, 168, 196), clamp01(y / H * 0.6f + 0.4f * h + 0.2f));
+            return sky + C3{0.5f, 0.55f, 0.6f} * (0.5f * smooth(0.55f, 0.9f, h)); // crests catch the light
         }
         default: { // ripples reflecting sky and trees
             // a sum of wind waves; the slope towards the viewer decides how much sky it mirrors
