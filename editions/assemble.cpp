@@ -224,8 +224,7 @@ struct Settings {
     std::string fallback, contact, host;
 };
 
-std::string page_of(const Record &r, const Catalogue &cat, const Settings &st) {
-    (void)cat;
+std::string page_of(const Record &r, const Settings &st) {
     char gen = generation(r.num);
     Slots page;
     page.set("fallback", st.fallback);
@@ -440,7 +439,7 @@ int main(int argc, char **argv) {
         if (!r)
             throw Failure("edition " + opt["edition"] + ": not in the catalogue");
         try {
-            std::string page = page_of(*r, cat, st);
+            std::string page = page_of(*r, st);
             fs::path jpg = st.skins / (default_skin(num) + ".jpg");
             std::string photo = read_file(jpg);
             if (photo.size() < 4 || photo.compare(0, 3, "\xFF\xD8\xFF") != 0)
