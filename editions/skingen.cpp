@@ -730,7 +730,7 @@ void metal(Image &img, int v, uint32_t s, C3 hi, C3 lo, C3 patina) {
         float env =
             0.5f + 0.5f * std::sin((x * 0.9f + y * 0.5f) / 420 * PI + 0.8f + 0.6f * a.fbm(x / 400, y / 400, 2));
         float t = 0.35f + 0.6f * env, height = 0;
-        if (v == 0)
+        if (v == 0 || v == 3) // brushed
             t += 0.14f * (a(x / 240, y * 0.9f) * 0.6f + b(x / 70, y * 2.7f) * 0.4f);
         if (v == 1) {
             Cell cl = worley(x / 26, y / 26, s + 3, 0.8f);
@@ -759,11 +759,12 @@ void metal(Image &img, int v, uint32_t s, C3 hi, C3 lo, C3 patina) {
             height = smooth(-0.05f, 0.2f, p) * 0.6f;
         }
         if (v == 3) {
-            float tarn = 0.5f + 0.5f * b.fbm(x / 90, y / 90, 5);
-            col = mix(col, lo * 0.45f, smooth(0.3f, 0.8f, tarn) * 0.8f);
-            Cell spot = worley(x / 40, y / 40, s + 5);
-            if (spot.id % 5 == 0)
-                col = col * (1 - 0.4f * smooth(0.35f, 0.1f, spot.f1));
+            // oxidised and dull in patches, with bright scratches through the tarnish
+            float tarn = smooth(-0.45f, 0.45f, b.fbm(x / 160, y / 160, 4) + 0.15f * c.fbm(x / 14, y / 14, 3));
+            C3 oxide = mix(lo * 0.7f, lo * rgb(190, 130, 110), 0.5f + 0.5f * c.fbm(x / 50, y / 50, 3));
+            col = mix(col * 0.9f, oxide, tarn * 0.7f);
+            float scratch = smooth(0.9f, 0.98f, std::fabs(c(x / 350 + y / 6, y / 350 - x / 17)));
+            col = mix(col, hi * 0.95f, scratch * 0.6f);
         }
         h.at(static_cast<int>(x), static_cast<int>(y)) = height;
         return col;
