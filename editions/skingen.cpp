@@ -1117,7 +1117,10 @@ int write_file(const std::string &path, const std::vector<unsigned char> &bytes)
         std::fprintf(stderr, "skingen: output folder %s does not exist\n", dir.c_str());
         return 0;
     }
-    std::string tmp = path + ".tmp." + std::to_string(getpid());
+    // a hidden name beside the photo until it is complete
+    size_t slash = path.rfind('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string tmp = path.substr(0, path.size() - base.size()) + "." + base + ".tmp-" + std::to_string(getpid());
     FILE *f = std::fopen(tmp.c_str(), "wb");
     if (!f) {
         std::fprintf(stderr, "skingen: cannot write %s: %s\n", tmp.c_str(), std::strerror(errno));
