@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr const char *GENERATOR_VERSION = "trackgen 1"; // change it when the sound changes: all tracks are remade
+constexpr const char *GENERATOR_VERSION = "trackgen 2"; // change it when the sound changes: all tracks are remade
 constexpr int RATE = 44100;
 constexpr int BITRATE = 96;                          // kbit/s
 constexpr int LAME_QUALITY = 7;                      // 0 best .. 9 fastest; 7 is quick and clean at 96 kbit/s
@@ -484,6 +484,38 @@ void ping_pong(Bus &b, size_t delay, double feedback, double mix) {
     }
 }
 
+// A small room: four damped combs in parallel, then two all-passes (after Schroeder), one set a side
+// with slightly different lengths for width.
+struct Reverb {
+    static constexpr int COMBS[4] = {1116, 1188, 1277, 1356}, PASSES[2] = {556, 441};
+    std::vector<double> comb[4], pass[2];
+    size_t ci[4] = {}, pi[2] = {};
+    double damp[4] = {};
+    explicit Reverb(int spread) {
+        for (int k = 0; k < 4; k++)
+            comb[k].assign(COMBS[k] + spread, 0);
+        for (int k = 0; k < 2; k++)
+            pass[k].assign(PASSES[k] + spread, 0);
+    }
+    double run(double x) {
+        double out = 0;
+        for (int k = 0; k < 4; k++) {
+            double y = comb[k][ci[k]];
+            damp[k] = 0.7 * y + 0.3 * damp[k];
+            comb[k][ci[k]] = x + 0.8 * damp[k];
+            ci[k] = (ci[k] + 1) % comb[k].size();
+            out += y;
+        }
+        for (int k = 0; k < 2; k++) {
+            double b = pass[k][pi[k]];
+            pass[k][pi[k]] = out + 0.5 * b;
+            out = b - 0.5 * out;
+            pi[k] = (pi[k] + 1) % pass[k].size();
+        }
+        return out * 0.25;
+    }
+};
+
 // Renders the piece into interleaved-free float channels in [-1, 1].
 void render(uint64_t seed, std::vector<float> &left, std::vector<float> &right) {
     Song s = compose(seed);
@@ -528,11 +560,14 @@ void render(uint64_t seed, std::vector<float> &left, std::vector<float> &right) 
                 bool k = s.kick[st] == '1' && !intro, sn = s.snare[st] == '1';
                 if (s.meter == 3)
                     k = st == 0 || (st == 8 && r.uni() < 0.5), sn = st == 4 || st == 10;
+                // a rising snare fill closes every eight bars
+                bool fill = bar % 8 == 7 && !intro && !last && st >= steps - 4;
+                double sv = fill ? 0.3 + 0.1 * (st - (steps - 4)) : 0.55 + 0.1 * r.uni();
                 if (k)
                     kick(drums, at(bar, st), 0.95);
-                if (sn && !intro)
-                    snare(drums, at(bar, st), 0.55 + 0.1 * r.uni(), seed + bar * 64 + st);
-                bool h = s.sixteenth_hats ? true : st % 2 == 0;
+                if ((sn || fill) && !intro)
+                    snare(drums, at(bar, st), sv, seed + bar * 64 + st);
+                bool h = !fill && (s.sixteenth_hats ? true : st % 2 == 0);
                 if (h)
                     hat(drums, at(bar, st), (st % 4 == 0 ? 0.5 : 0.33) * (0.8 + 0.4 * r.uni()),
                         st % 8 == 6 && !s.sixteenth_hats, seed * 31 + bar * 64 + st);
@@ -595,10 +630,13 @@ void render(uint64_t seed, std::vector<float> &left, std::vector<float> &right) 
 
     left.assign(n, 0);
     right.assign(n, 0);
+    Reverb room_l(0), room_r(23);
     double power = 1e-12;
     for (size_t i = 0; i < n; i++) {
-        left[i] = 0.9f * drums.l[i] + bass.l[i] + keys.l[i] + lead.l[i];
-        right[i] = 0.9f * drums.r[i] + bass.r[i] + keys.r[i] + lead.r[i];
+        double send_l = 0.05 * drums.l[i] + 0.3 * keys.l[i] + 0.35 * lead.l[i];
+        double send_r = 0.05 * drums.r[i] + 0.3 * keys.r[i] + 0.35 * lead.r[i];
+        left[i] = static_cast<float>(0.9 * drums.l[i] + bass.l[i] + keys.l[i] + lead.l[i] + room_l.run(send_l));
+        right[i] = static_cast<float>(0.9 * drums.r[i] + bass.r[i] + keys.r[i] + lead.r[i] + room_r.run(send_r));
         power += left[i] * left[i] + right[i] * right[i];
     }
     // bring the mix to a common loudness; tanh rounds off the drum peaks
