@@ -1,6 +1,6 @@
 #!/bin/bash
 # Build benchmark: the whole tree from clean in a build folder of its own, timed by phase (tools and photos,
-# the 150 programs, the 782 tracks), against one program built alone in the same run; bytes per program against
+# the 150 programs, the 782 tracks), against one program compiled and linked alone in the same run; bytes per program against
 # a static program that does nothing; page bytes against the 29,896 to 39,951 bytes the pages are expected to
 # measure; and page load to first frame in headless Chromium for an edition of each page kind, against a blank page
 # served the same way.
@@ -32,10 +32,9 @@ t3=$(now)
 cmake --build "$work/tree" -j "$jobs" --target library >"$work/library.log"
 t4=$(now)
 
-# the peer: one program, built alone after the rest (its edition.h is already there)
-rm -f "$work/dist/bin/player-029-dalvero"
+# the peer: one program compiled and linked alone, without the build system
 t5=$(now)
-cmake --build "$work/tree" -j "$jobs" --target player-029-dalvero >/dev/null
+g++ -std=c++20 -O2 -static -s -I"$work/tree/editions/029" "$root/server/player.cpp" -o "$work/one-program"
 t6=$(now)
 
 echo "== build from clean, $jobs jobs =="
@@ -45,7 +44,7 @@ printf '%-34s %8s s   (goal under 60 s)\n' "${#programs[@]} programs" "$(secs "$
 printf '%-34s %8s s   (goal under 180 s)\n' "track library" "$(secs "$t3" "$t4")"
 one=$(secs "$t5" "$t6")
 all=$(secs "$t2" "$t3")
-printf '%-34s %8s s   (%s programs take %s times one)\n' "one program alone (peer)" "$one" "${#programs[@]}" \
+printf '%-34s %8s s   (%s programs take %s times one)\n' "one program, g++ alone (peer)" "$one" "${#programs[@]}" \
   "$(ratio "$all" "$one")"
 
 # bytes per program against a static program of nothing
