@@ -76,8 +76,17 @@ function waitReady(proc, port, errorLog) {
   });
 }
 
-export async function startSite(root, { names = [] } = {}) {
+export async function startSite(root, options = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'wavorn-site-'));
+  try {
+    return await launchIn(dir, root, options);
+  } catch (e) {
+    fs.rmSync(dir, { recursive: true, force: true });
+    throw e;
+  }
+}
+
+async function launchIn(dir, root, { names = [] }) {
   makeCert(dir, names);
   const errorLog = path.join(dir, 'error.log');
   for (let attempt = 1; ; attempt++) {
@@ -95,7 +104,6 @@ export async function startSite(root, { names = [] } = {}) {
       await waitReady(proc, port, errorLog);
     } catch (e) {
       if (e.inUse && attempt < START_TRIES) continue;
-      fs.rmSync(dir, { recursive: true, force: true });
       throw e;
     }
     const cert = fs.readFileSync(path.join(dir, 'cert.pem'), 'utf8');
