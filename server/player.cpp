@@ -39,6 +39,8 @@ constexpr size_t TRACK_NAME_SIZE = 256; // cut to 255 bytes
 constexpr size_t PATH_SIZE = 1024;      // a path that does not fit is not opened
 constexpr size_t HEADER_SIZE = 512;     // 200 header: 110 fixed bytes, the content type and the length
 constexpr size_t OPENER_SIZE = 512;     // longest opener command line: 98 bytes
+constexpr size_t SKIN_REDIRECT_SIZE = 512;
+constexpr size_t TRACK_REDIRECT_SIZE = 640;
 constexpr size_t FALLBACK_BASE_MAX = 304;
 
 static_assert(sizeof(size_t) == 8, "lengths are unsigned 64-bit");
@@ -114,17 +116,18 @@ constexpr char TRACK_TYPE[] = "audio/mpeg";
 constexpr char SKINS_PREFIX[] = "/skins/";
 constexpr char LIBRARY_PREFIX[] = "/library/";
 
+constexpr size_t FIXED_FOLDERS = 3;
+constexpr char PATH_FORM[] = "%s/%s%s"; // folder, name, suffix
+
 // One row per route that reads files: where to look, how a path and a redirect are made.
 struct folder_list {
-    const char *variable;   // names the first folder when set, whatever its value
-    const char *folders[3]; // then these, in order
-    const char *suffix;     // path form: folder, "/", name, suffix
+    const char *variable;               // names the first folder when set, whatever its value
+    const char *folders[FIXED_FOLDERS]; // then these, in order
+    const char *suffix;                 // path form: folder, "/", name, suffix
     const char *type;
     const char *site_dir; // redirect: base address, site_dir, name, suffix
     size_t redirect_size;
 };
-
-constexpr size_t REDIRECT_SIZE_MAX = 640;
 
 constexpr folder_list SKIN_FOLDERS = {
     .variable = "WAVORN_SKINS_DIR",
@@ -132,7 +135,7 @@ constexpr folder_list SKIN_FOLDERS = {
     .suffix = ".jpg",
     .type = PHOTO_TYPE,
     .site_dir = "skins/",
-    .redirect_size = 512,
+    .redirect_size = SKIN_REDIRECT_SIZE,
 };
 constexpr folder_list TRACK_FOLDERS = {
     .variable = "WAVORN_LIBRARY_DIR",
@@ -140,14 +143,15 @@ constexpr folder_list TRACK_FOLDERS = {
     .suffix = "",
     .type = TRACK_TYPE,
     .site_dir = "library/",
-    .redirect_size = REDIRECT_SIZE_MAX,
+    .redirect_size = TRACK_REDIRECT_SIZE,
 };
 
 // A redirect's fixed text is 82 bytes (skins) or 80 bytes (library); both fit their buffers with the longest
 // base address and the longest name that can reach them.
 static_assert(sizeof(REDIRECT) - 1 - 8 + sizeof("skins/.jpg") - 1 == 82);
-static_assert(82 + FALLBACK_BASE_MAX + longest_word(SKIN_LIST) < 512);
-static_assert(80 + FALLBACK_BASE_MAX + TRACK_NAME_SIZE - 1 < REDIRECT_SIZE_MAX);
+static_assert(82 + FALLBACK_BASE_MAX + longest_word(SKIN_LIST) < SKIN_REDIRECT_SIZE);
+static_assert(80 + FALLBACK_BASE_MAX + TRACK_NAME_SIZE - 1 < TRACK_REDIRECT_SIZE);
+static_assert(SKIN_REDIRECT_SIZE <= TRACK_REDIRECT_SIZE, "one buffer holds either redirect");
 
 // ---- helpers ------------------------------------------------------------------------------------------
 
@@ -224,7 +228,7 @@ void reply_file(int conn, std::FILE *file, const char *type) {
 // Folder search of one route: the first folder whose file opens answers; no such folder, the redirect.
 void search_folders(int conn, const folder_list &list, const char *name) {
     const char *first = std::getenv(list.variable);
-    const char *folders[4];
+    const char *folders[1 + FIXED_FOLDERS];
     size_t count = 0;
     if (first != nullptr)
         folders[count++] = first;
@@ -233,7 +237,7 @@ void search_folders(int conn, const folder_list &list, const char *name) {
 
     for (size_t i = 0; i < count; ++i) {
         char path[PATH_SIZE];
-        const int path_length = std::snprintf(path, sizeof path, "%s/%s%s", folders[i], name, list.suffix);
+        const int path_length = std::snprintf(path, sizeof path, PATH_FORM, folders[i], name, list.suffix);
         if (path_length < 0 || static_cast<size_t>(path_length) >= sizeof path)
             continue; // a cut path could name another file
         std::FILE *file = std::fopen(path, "rb");
@@ -244,7 +248,7 @@ void search_folders(int conn, const folder_list &list, const char *name) {
         return; // later folders are never tried
     }
 
-    char redirect[REDIRECT_SIZE_MAX];
+    char redirect[TRACK_REDIRECT_SIZE];
     const int length =
         std::snprintf(redirect, list.redirect_size, REDIRECT, FALLBACK_BASE, list.site_dir, name, list.suffix);
     if (length > 0 && static_cast<size_t>(length) < list.redirect_size)
@@ -314,6 +318,96 @@ void serve(int conn) {
         reply(conn, PAGE_TYPE, PLAYER_HTML, sizeof PLAYER_HTML - 1);
 }
 
+// ---- start-up -----------------------------------------------------------------------------------------
+
+constexpr int PORT_MAX = 65535;
+constexpr int GO_ON = -1;    // read_options and validate: start-up goes on
+constexpr int EXIT_DONE = 0; // help, version, a list, the screenshot hint
+constexpr int EXIT_NO_SOCKET = 1;
+constexpr int EXIT_REFUSED = 2; // an option not accepted, an invalid theme, skin or port
+
+// The choices of the command line. Theme and skin are not copied: they point at the edition's constants or
+// into the arguments.
+struct choices {
+    const char *theme = DEFAULT_THEME;
+    const char *skin = DEFAULT_SKIN;
+    int port = DEFAULT_PORT;
+    const char *port_text = nullptr; // the argument that set the port, for the message that refuses it
+};
+
+bool is_option(const char *arg, const char *option) {
+    return std::strcmp(arg, option) == 0;
+}
+
+template <size_t N> bool begins_with(const char *arg, const char (&prefix)[N]) {
+    return std::strncmp(arg, prefix, N - 1) == 0;
+}
+
+// The option loop: each argument is taken by the first row that matches it. GO_ON, or the exit status.
+int read_options(int argc, char **argv, choices &chosen) {
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
+        const bool value_follows = next != nullptr && next[0] != '-';
+        if (is_option(arg, "--help")) {
+            std::printf(HELP_TEXT, PROGRAM_NAME, THEME_LIST, SKIN_LIST, DEFAULT_SKIN);
+            return EXIT_DONE;
+        } else if (is_option(arg, "--version")) {
+            std::printf(VERSION_LINE, PROGRAM_NAME);
+            return EXIT_DONE;
+        } else if (is_option(arg, "--theme")) {
+            if (!value_follows) {
+                std::printf("%s\n", THEME_LIST);
+                return EXIT_DONE;
+            }
+            chosen.theme = argv[++i];
+        } else if (begins_with(arg, "--theme=")) {
+            chosen.theme = arg + sizeof "--theme=" - 1;
+        } else if (is_option(arg, "--skin")) {
+            if (!value_follows) {
+                std::printf("%s\n", SKIN_LIST);
+                return EXIT_DONE;
+            }
+            chosen.skin = argv[++i];
+        } else if (begins_with(arg, "--skin=")) {
+            chosen.skin = arg + sizeof "--skin=" - 1;
+        } else if (is_option(arg, "--port") && next != nullptr) {
+            chosen.port_text = argv[++i];
+            chosen.port = port_value(chosen.port_text);
+        } else if (begins_with(arg, "--geometry") || is_option(arg, "--fullscreen") ||
+                   is_option(arg, "--verbose") || is_option(arg, "--quiet")) {
+            // accepted and ignored
+        } else if (begins_with(arg, "--screenshot")) {
+            std::printf(SCREENSHOT_HINT, chosen.port, chosen.skin);
+            return EXIT_DONE;
+        } else if (is_option(arg, "--logging") || is_option(arg, "--interval")) {
+            std::fputs(NO_LOGGING, stderr);
+            return EXIT_REFUSED;
+        } else {
+            std::fprintf(stderr, UNKNOWN_OPTION, arg);
+            return EXIT_REFUSED;
+        }
+    }
+    return GO_ON;
+}
+
+// Theme first, then skin, then port: GO_ON, or EXIT_REFUSED after the message.
+int validate(const choices &chosen) {
+    if (!in_list(THEME_LIST, chosen.theme)) {
+        std::fprintf(stderr, INVALID_THEME, chosen.theme, THEME_LIST);
+        return EXIT_REFUSED;
+    }
+    if (!in_list(SKIN_LIST, chosen.skin)) {
+        std::fprintf(stderr, INVALID_SKIN, chosen.skin, SKIN_LIST);
+        return EXIT_REFUSED;
+    }
+    if (chosen.port < 0 || chosen.port > PORT_MAX) {
+        std::fprintf(stderr, INVALID_PORT, chosen.port_text);
+        return EXIT_REFUSED;
+    }
+    return GO_ON;
+}
+
 // The listening socket on 127.0.0.1; -1 after reporting the failure. Not inherited by the opener.
 int open_listener(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -345,82 +439,15 @@ int bound_port(int fd, int asked) {
     return ntohs(address.sin_port);
 }
 
-} // namespace
+// Has the shell start xdg-open on the page address in the background; its result is not looked at.
+void start_opener(int port, const char *theme, const char *skin) {
+    char command[OPENER_SIZE];
+    std::snprintf(command, sizeof command, OPENER, port, theme, skin);
+    [[maybe_unused]] const int ignored = std::system(command);
+}
 
-int main(int argc, char **argv) {
-    const char *theme = DEFAULT_THEME;
-    const char *skin = DEFAULT_SKIN;
-    int port = DEFAULT_PORT;
-    const char *port_text = nullptr;
-
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        const bool has_next = i + 1 < argc;
-        if (std::strcmp(arg, "--help") == 0) {
-            std::printf(HELP_TEXT, PROGRAM_NAME, THEME_LIST, SKIN_LIST, DEFAULT_SKIN);
-            return 0;
-        } else if (std::strcmp(arg, "--version") == 0) {
-            std::printf(VERSION_LINE, PROGRAM_NAME);
-            return 0;
-        } else if (std::strcmp(arg, "--theme") == 0) {
-            if (!has_next || argv[i + 1][0] == '-') {
-                std::printf("%s\n", THEME_LIST);
-                return 0;
-            }
-            theme = argv[++i];
-        } else if (std::strncmp(arg, "--theme=", 8) == 0) {
-            theme = arg + 8;
-        } else if (std::strcmp(arg, "--skin") == 0) {
-            if (!has_next || argv[i + 1][0] == '-') {
-                std::printf("%s\n", SKIN_LIST);
-                return 0;
-            }
-            skin = argv[++i];
-        } else if (std::strncmp(arg, "--skin=", 7) == 0) {
-            skin = arg + 7;
-        } else if (std::strcmp(arg, "--port") == 0 && has_next) {
-            port_text = argv[++i];
-            port = port_value(port_text);
-        } else if (std::strncmp(arg, "--geometry", 10) == 0 || std::strcmp(arg, "--fullscreen") == 0 ||
-                   std::strcmp(arg, "--verbose") == 0 || std::strcmp(arg, "--quiet") == 0) {
-            // accepted and ignored
-        } else if (std::strncmp(arg, "--screenshot", 12) == 0) {
-            std::printf(SCREENSHOT_HINT, port, skin);
-            return 0;
-        } else if (std::strcmp(arg, "--logging") == 0 || std::strcmp(arg, "--interval") == 0) {
-            std::fputs(NO_LOGGING, stderr);
-            return 2;
-        } else {
-            std::fprintf(stderr, UNKNOWN_OPTION, arg);
-            return 2;
-        }
-    }
-
-    if (!in_list(THEME_LIST, theme)) {
-        std::fprintf(stderr, INVALID_THEME, theme, THEME_LIST);
-        return 2;
-    }
-    if (!in_list(SKIN_LIST, skin)) {
-        std::fprintf(stderr, INVALID_SKIN, skin, SKIN_LIST);
-        return 2;
-    }
-    if (port < 0 || port > 65535) {
-        std::fprintf(stderr, INVALID_PORT, port_text);
-        return 2;
-    }
-
-    const int listener = open_listener(port);
-    if (listener < 0)
-        return 1;
-    port = bound_port(listener, port);
-
-    std::printf(START_LINE, PROGRAM_NAME, port, theme, skin);
-    std::fflush(stdout);
-
-    char opener[OPENER_SIZE];
-    std::snprintf(opener, sizeof opener, OPENER, port, theme, skin);
-    [[maybe_unused]] const int ignored = std::system(opener);
-
+// One connection at a time, for the rest of the process's life.
+[[noreturn]] void request_loop(int listener) {
     for (;;) {
         const int conn = accept(listener, nullptr, nullptr);
         if (conn < 0)
@@ -428,4 +455,24 @@ int main(int argc, char **argv) {
         serve(conn);
         close(conn);
     }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    choices chosen;
+    if (const int status = read_options(argc, argv, chosen); status != GO_ON)
+        return status;
+    if (const int status = validate(chosen); status != GO_ON)
+        return status;
+
+    const int listener = open_listener(chosen.port);
+    if (listener < 0)
+        return EXIT_NO_SOCKET;
+    const int port = bound_port(listener, chosen.port);
+
+    std::printf(START_LINE, PROGRAM_NAME, port, chosen.theme, chosen.skin);
+    std::fflush(stdout);
+    start_opener(port, chosen.theme, chosen.skin);
+    request_loop(listener);
 }

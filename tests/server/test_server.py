@@ -270,15 +270,20 @@ class Options(ServerCase):
                 self.assertEqual(s.line, start_line(announced or s.port, theme, skin))
                 self.assertEqual(get(s.port, "/"), PAGE_ANSWER)
 
-    def test_default_port(self):
-        try:
-            probe = socket.socket()
-            probe.bind(("127.0.0.1", 8765))
-            probe.close()
-        except OSError:
-            self.skipTest("port 8765 is taken")
-        s = self.server(())
-        self.assertEqual(s.line, start_line(8765))
+    def test_every_list_entry_and_no_piece_of_one(self):
+        # a valid theme and skin let the validation reach the port, which is refused
+        port_refused = (2, "", "invalid port 70000\n")
+        for option, names, message in [("--theme", THEMES, "invalid theme %s\nThemes (20): " + THEMES + "\n"),
+                                        ("--skin", SKINS, "invalid skin %s\nSkins (100): " + SKINS + "\n")]:
+            for name in names.split():
+                with self.subTest(option=option, name=name):
+                    self.assertEqual(run([option, name, "--port", "70000"]), port_refused)
+                    for piece in (name[1:], name[:-1]):
+                        self.assertEqual(run([f"{option}={piece}", "--port", "70000"]), (2, "", message % piece))
+            first, second, last = names.split()[0], names.split()[1], names.split()[-1]
+            for piece in (f"{first} {second}", first + " ", " " + last, names, first.upper(), "-"):
+                with self.subTest(option=option, piece=piece):
+                    self.assertEqual(run([f"{option}={piece}"]), (2, "", message % piece))
 
     def test_bind_failure(self):
         with socket.socket() as taken:
@@ -328,6 +333,17 @@ exit 0
         self.assertEqual(get(s.port, "/skins/stainless-04.jpg"), PHOTO_ANSWER)
         self.assertLess(time.monotonic() - start, 10)
         self.wait_for(log)
+
+    def test_no_arguments(self):
+        log = os.path.join(self.tmp, "opened")
+        try:
+            s = self.server((), path=self.fake_opener(), env={"OPENER_LOG": log})
+        except AssertionError as e:
+            if "bind: Address already in use" in str(e):
+                self.skipTest("port 8765 is taken")
+            raise
+        self.assertEqual(s.line, start_line(8765))
+        self.assertEqual(self.wait_for(log)[:2], ["1", f"http://127.0.0.1:8765/?demo&theme={THEME}&skin={SKIN}"])
 
     def test_missing_opener(self):
         s = self.server(path="/nonexistent")
@@ -393,6 +409,20 @@ class Routes(ServerCase):
                 self.assertEqual(get(self.s.port, target), answer)
         # second word on a later line
         self.assertEqual(exchange(self.s.port, b"GET\r\n/skins/wood-01.jpg\r\n\r\n"), wood)
+
+    def test_every_skin_of_the_list(self):
+        installed = "/usr/share/tunecrate/skins"
+        for name in SKINS.split():
+            if name == SKIN:
+                answer = PHOTO_ANSWER
+            elif name == "wood-01":
+                answer = ok_answer("image/jpeg", b"wood photo")
+            elif os.path.exists(f"{installed}/{name}.jpg"):
+                continue
+            else:
+                answer = redirect(f"skins/{name}.jpg")
+            with self.subTest(name=name):
+                self.assertEqual(get(self.s.port, f"/skins/{name}.jpg"), answer)
 
     def test_embedded_photo_whatever_the_chosen_skin(self):
         s = self.server(["--port", "0", "--skin", "wood-01"], cwd=os.path.join(self.tmp, "run"))
