@@ -48,6 +48,25 @@ static_assert(sizeof(PLAYER_HTML) >= 1 && PLAYER_HTML[sizeof(PLAYER_HTML) - 1] =
               "PLAYER_HTML ends with one zero byte, which is never sent");
 static_assert(sizeof(FALLBACK_BASE) - 1 <= FALLBACK_BASE_MAX, "the fallback base address has at most 304 bytes");
 
+// "https://", a host (printable, no blank, no "/") and a trailing "/": the base goes unescaped into Location.
+constexpr bool base_form_ok(const char *base, size_t length) {
+    constexpr char scheme[] = "https://";
+    constexpr size_t scheme_length = sizeof scheme - 1;
+    if (length < scheme_length + 2 || base[length - 1] != '/')
+        return false;
+    for (size_t i = 0; i < scheme_length; ++i) {
+        if (base[i] != scheme[i])
+            return false;
+    }
+    for (size_t i = scheme_length; i < length - 1; ++i) {
+        if (base[i] <= ' ' || base[i] > '~' || base[i] == '/')
+            return false;
+    }
+    return true;
+}
+static_assert(base_form_ok(FALLBACK_BASE, sizeof(FALLBACK_BASE) - 1),
+              "the fallback base address is https://, a host and a trailing slash");
+
 // ---- lists --------------------------------------------------------------------------------------------
 
 constexpr char THEME_LIST[] = "github-dark one-dark dracula monokai tokyo-night catppuccin-mocha nord "
@@ -155,6 +174,11 @@ static_assert(SKIN_REDIRECT_SIZE <= TRACK_REDIRECT_SIZE, "one buffer holds eithe
 
 // ---- helpers ------------------------------------------------------------------------------------------
 
+// Whether text begins with the whole of prefix (a literal).
+template <size_t N> bool begins_with(const char *text, const char (&prefix)[N]) {
+    return std::strncmp(text, prefix, N - 1) == 0;
+}
+
 // 1 when name equals one whole entry of the space-separated list, else 0; works on the list in place.
 int in_list(const char *list, const char *name) {
     if (name[0] == '\0' || std::strchr(name, ' ') != nullptr)
@@ -178,7 +202,8 @@ int port_value(const char *text) {
     return static_cast<int>(value);
 }
 
-// Sends all bytes with the given flags; false once a send fails or takes nothing.
+// Sends all bytes with the given flags; false once a send fails or takes nothing. A send interrupted before
+// it took anything (a stop and continue of the process) is made again.
 bool send_flags(int conn, const char *bytes, size_t length, int flags) {
     while (length > 0) {
         const ssize_t sent = send(conn, bytes, length, flags | MSG_NOSIGNAL);
@@ -310,9 +335,9 @@ void serve(int conn) {
     char target[TARGET_SIZE] = {};
     std::sscanf(request, "%*s %511s", target);
 
-    if (std::strncmp(target, SKINS_PREFIX, sizeof SKINS_PREFIX - 1) == 0)
+    if (begins_with(target, SKINS_PREFIX))
         skins_route(conn, target);
-    else if (std::strncmp(target, LIBRARY_PREFIX, sizeof LIBRARY_PREFIX - 1) == 0)
+    else if (begins_with(target, LIBRARY_PREFIX))
         library_route(conn, target);
     else
         reply(conn, PAGE_TYPE, PLAYER_HTML, sizeof PLAYER_HTML - 1);
@@ -337,10 +362,6 @@ struct choices {
 
 bool is_option(const char *arg, const char *option) {
     return std::strcmp(arg, option) == 0;
-}
-
-template <size_t N> bool begins_with(const char *arg, const char (&prefix)[N]) {
-    return std::strncmp(arg, prefix, N - 1) == 0;
 }
 
 // The option loop: each argument is taken by the first row that matches it. GO_ON, or the exit status.
