@@ -583,6 +583,49 @@ class Folders(ServerCase):
         s = self.start(WAVORN_LIBRARY_DIR=env_dir)
         self.assertEqual(get(s.port, "/library/a.mp3"), ok_answer("audio/mpeg", b"cwd"))
 
+    def test_paths_tried_in_order(self):
+        """The files opened, in order, as the system sees them: every folder of the list until one opens."""
+        strace = shutil.which("strace")
+        if not strace or subprocess.run([strace, "-o", os.devnull, "true"], capture_output=True).returncode:
+            self.skipTest("no strace that may trace")
+        trace = os.path.join(self.tmp, "trace")
+        env_dir = self.folder("env", files={"b.mp3": b"env"})
+        self.folder("run", "library", files={"c.mp3": b"cwd"})
+        long_dir = "/" + "d" * (1023 - len("/long.mp3"))  # folder/long.mp3 would be 1024 bytes
+        installed = "/usr/share/tunecrate"
+        # (environment, target, paths opened, answer)
+        cases = [
+            ({"WAVORN_SKINS_DIR": ""}, "/skins/zz-none.jpg", None, None),  # not in the list: nothing opened
+            ({"WAVORN_SKINS_DIR": ""}, "/skins/wood-01.jpg",
+             ["/wood-01.jpg", "skins/wood-01.jpg", "../skins/wood-01.jpg", f"{installed}/skins/wood-01.jpg"],
+             redirect("skins/wood-01.jpg")),
+            ({}, "/skins/wood-02.jpg",
+             ["skins/wood-02.jpg", "../skins/wood-02.jpg", f"{installed}/skins/wood-02.jpg"],
+             redirect("skins/wood-02.jpg")),
+            ({"WAVORN_SKINS_DIR": env_dir}, f"/skins/{SKIN}.jpg", [], PHOTO_ANSWER),
+            ({"WAVORN_LIBRARY_DIR": env_dir}, "/library/a.mp3?t=1",
+             [f"{env_dir}/a.mp3", "library/a.mp3", "../library/a.mp3", f"{installed}/library/a.mp3"],
+             redirect("library/a.mp3")),
+            ({"WAVORN_LIBRARY_DIR": env_dir}, "/library/b.mp3", [f"{env_dir}/b.mp3"], ok_answer("audio/mpeg", b"env")),
+            ({"WAVORN_LIBRARY_DIR": env_dir}, "/library/c.mp3", [f"{env_dir}/c.mp3", "library/c.mp3"],
+             ok_answer("audio/mpeg", b"cwd")),
+            ({"WAVORN_LIBRARY_DIR": long_dir}, "/library/long.mp3",
+             ["library/long.mp3", "../library/long.mp3", f"{installed}/library/long.mp3"], redirect("library/long.mp3")),
+        ]
+        for env, target, paths, answer in cases:
+            with self.subTest(env=env, target=target):
+                s = self.server(["-o", trace, "-e", "trace=open,openat", PROGRAM, "--port", "0"], program=strace,
+                                cwd=self.run_dir, env=env)
+                mark = os.path.getsize(trace)
+                got = get(s.port, target)
+                with open(trace) as f:
+                    f.seek(mark)
+                    opened = [line.split('"')[1] for line in f if '"' in line and not line.startswith('openat(AT_FDCWD, "/proc')]
+                self.servers.remove(s)
+                s.stop()
+                self.assertEqual(opened, paths or [])
+                self.assertEqual(got, answer or NOT_FOUND)
+
     def test_path_that_does_not_fit_is_not_cut(self):
         name = "long-" + "n" * 91 + ".mp3"  # 100 bytes
         self.folder("run", "library", files={name: b"cwd"})
