@@ -107,6 +107,7 @@ constexpr char VERSION_LINE[] =
     "%s 2.1.0 (WAVORN native standalone, 100 real-photo skins, real-MP3 playlist library)\n";
 constexpr char SCREENSHOT_HINT[] =
     "screenshot: open http://127.0.0.1:%d/?demo&skin=%s and capture, or see screenshot.png in repo\n";
+constexpr char LIST_LINE[] = "%s\n";
 constexpr char NO_LOGGING[] = "logging N/A: live audio player\n";
 constexpr char UNKNOWN_OPTION[] = "unknown option %s\n";
 constexpr char INVALID_THEME[] = "invalid theme %s\nThemes (20): %s\n";
@@ -173,6 +174,11 @@ static_assert(80 + FALLBACK_BASE_MAX + TRACK_NAME_SIZE - 1 < TRACK_REDIRECT_SIZE
 static_assert(SKIN_REDIRECT_SIZE <= TRACK_REDIRECT_SIZE, "one buffer holds either redirect");
 
 // ---- helpers ------------------------------------------------------------------------------------------
+
+// Whether an argument is exactly the option.
+bool is_option(const char *arg, const char *option) {
+    return std::strcmp(arg, option) == 0;
+}
 
 // Whether text begins with the whole of prefix (a literal).
 template <size_t N> bool begins_with(const char *text, const char (&prefix)[N]) {
@@ -360,10 +366,6 @@ struct choices {
     const char *port_text = nullptr; // the argument that set the port, for the message that refuses it
 };
 
-bool is_option(const char *arg, const char *option) {
-    return std::strcmp(arg, option) == 0;
-}
-
 // The option loop: each argument is taken by the first row that matches it. GO_ON, or the exit status.
 int read_options(int argc, char **argv, choices &chosen) {
     for (int i = 1; i < argc; ++i) {
@@ -378,7 +380,7 @@ int read_options(int argc, char **argv, choices &chosen) {
             return EXIT_DONE;
         } else if (is_option(arg, "--theme")) {
             if (!value_follows) {
-                std::printf("%s\n", THEME_LIST);
+                std::printf(LIST_LINE, THEME_LIST);
                 return EXIT_DONE;
             }
             chosen.theme = argv[++i];
@@ -386,7 +388,7 @@ int read_options(int argc, char **argv, choices &chosen) {
             chosen.theme = arg + sizeof "--theme=" - 1;
         } else if (is_option(arg, "--skin")) {
             if (!value_follows) {
-                std::printf("%s\n", SKIN_LIST);
+                std::printf(LIST_LINE, SKIN_LIST);
                 return EXIT_DONE;
             }
             chosen.skin = argv[++i];
