@@ -121,11 +121,11 @@ function makeDeck(id) {
   const play = $('#play' + id), jog = $('#jog' + id);
   play.onclick = () => {
     d.ensure();
-    // play or pause as the deck stood when pressed: presses queued behind a suspended context
-    // (the demo start's among them) must not cancel one another once it resumes
-    const start = el.paused;
+    // behind a suspended context the press acts as the deck stood when pressed, so presses queued
+    // until it resumes (the demo start's among them) cannot cancel one another
+    const held = ctx.state !== 'running', pausedAtPress = el.paused;
     ctx.resume().then(() => {
-      if (start) el.play().catch(() => {});
+      if (held ? pausedAtPress : el.paused) el.play().catch(() => {});
       else el.pause();
     });
   };
@@ -236,12 +236,11 @@ function drawSpectrum() {
   grad.addColorStop(0.6, cols[1]);
   grad.addColorStop(1, cols[2]);
   g.fillStyle = grad;
-  const w = SPEC_W / SPEC_BARS;
   for (let i = 0; i < SPEC_BARS; i++) {
     const v = peak < SPEC_IDLE_PEAK ? 0.12 + 0.1 * Math.abs(Math.sin(t / 600 + 0.55 * i)) * Math.exp(-i / 38)
       : bins[Math.floor(Math.pow(i / SPEC_BARS, SPEC_CURVE) * SPEC_BINS * SPEC_REACH)] / 255;
     const h = Math.max(3, v * SPEC_H);
-    g.fillRect(i * w + 2, SPEC_H - h, w - 4, h);
+    g.fillRect(i * SPEC_W / SPEC_BARS + 2, SPEC_H - h, SPEC_W / SPEC_BARS - 4, h);
   }
   const vu = $('#vu').children;
   for (let i = 0; i < vu.length; i++) vu[i].style.height = (4 + 34 * Math.abs(Math.sin(t / 280 + i))) + 'px';

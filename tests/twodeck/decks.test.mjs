@@ -156,6 +156,28 @@ test('demo mode: both decks load looped at once, then play through the graph 400
   await page.close();
 });
 
+test('under a running context each Play press toggles the deck as it stands when the press is served', async () => {
+  const page = await env.open();
+  await page.click('#demo');
+  await until(page, () => window.__rec.ctxs[0].state === 'running');
+  // presses given in one go: [deck A paused afterwards, events seen]
+  for (const [presses, paused, events] of [[1, false, ['play']], [2, true, ['play', 'pause']], [3, false, ['play', 'pause', 'play']]]) {
+    const got = await page.evaluate(async (n) => {
+      const el = window.__rec.media[0], seen = [];
+      el.pause();
+      await new Promise((r) => setTimeout(r, 50));
+      el.addEventListener('play', () => seen.push('play'));
+      el.addEventListener('pause', () => seen.push('pause'));
+      for (let i = 0; i < n; i++) document.getElementById('playA').click();
+      await new Promise((r) => setTimeout(r, 300));
+      return [el.paused, seen];
+    }, presses);
+    assert.deepEqual(got, [paused, events], `${presses} presses`);
+    assert.equal((await texts(page, 'A'))[5], paused ? '▶' : '⏸');
+  }
+  await page.close();
+});
+
 test('under a browser that holds the context until the user acts, the first Play press starts the demo', async () => {
   const strict = await launch({ autoplay: false });
   try {
