@@ -477,33 +477,125 @@ void vinyl(Image &img, int v, uint32_t s) {
     grain(img, s + 9, 0.05f);
 }
 
+// Fine brushing streaks along u, across w, in about [-1, 1].
+float brush(const Noise &a, const Noise &b, const Noise &c, float u, float w) {
+    return 0.55f * a(u / 260, w * 0.9f) + 0.3f * b(u / 90, w * 2.3f) + 0.15f * c(u / 30, w * 5.1f);
+}
+
+// Distance from p to a bar of half length hl along the direction (ca, sa), rounded at its ends.
+float bar_dist(float px, float py, float ca, float sa, float hl) {
+    float u = std::fabs(px * ca + py * sa), w = -px * sa + py * ca;
+    u = std::max(0.f, u - hl);
+    return std::sqrt(u * u + w * w);
+}
+
+// A dome of radius r at distance d from its centre: 1 at the top, 0 at the rim.
+float dome(float d, float r) {
+    return d < r ? std::sqrt(1 - d * d / (r * r)) : 0.f;
+}
+
 void stainless(Image &img, int v, uint32_t s) {
     Noise a{s}, b{s + 1}, c{s + 2};
-    const float tone[] = {0.70f, 0.58f, 0.66f, 0.62f, 0.74f};
+    Field h;
     img.each([&](float x, float y) {
-        float u = x, w = y; // u along the brushing, w across it
-        if (v == 1)
-            u = y, w = x;
-        if (v == 2) {
-            float dx = x + 260, dy = y - 620, r = std::sqrt(dx * dx + dy * dy);
-            u = std::atan2(dy, dx) * r, w = r;
+        float height = 0;
+        C3 col;
+        switch (v) {
+        case 0: { // brushed along the sheet
+            float env = 0.5f + 0.5f * std::sin(x / W * PI * 1.4f + 0.6f + 0.8f * a.fbm(x / 500, y / 500, 2));
+            float t = 0.70f * (0.78f + 0.35f * env) + 0.07f * brush(a, b, c, x, y);
+            col = {t * 0.98f, t, t * 1.03f};
+            break;
         }
-        float streak = 0.55f * a(u / 260, w * 0.9f) + 0.3f * b(u / 90, w * 2.3f) + 0.15f * c(u / 30, w * 5.1f);
-        float env = 0.5f + 0.5f * std::sin(x / W * PI * 1.4f + 0.6f + 0.8f * a.fbm(x / 500, y / 500, 2));
-        if (v == 4)
-            env = 0.5f + 0.5f * std::sin((x * 0.8f + y) / 700 * PI * 2 + 1.0f);
-        float t = tone[v] * (0.78f + 0.35f * env) + 0.07f * streak;
-        if (v == 3) {
-            // scuffs: short random scratches across the brushing
-            Noise sc{s + 5};
-            float sx = sc(x / 400 + y / 9, y / 400 - x / 13);
-            t += 0.1f * smooth(0.86f, 0.95f, std::fabs(sx));
+        case 1: { // turned: concentric brushing round a centre, with the bright bow tie of a lathe finish
+            float dx = x - 300, dy = y - 214, r = std::sqrt(dx * dx + dy * dy) + 0.01f, th = std::atan2(dy, dx);
+            float streak = brush(a, b, c, th * r, r);
+            float d = std::remainder(th - 2.3f, PI);
+            float bow = std::exp(-d * d / 0.09f) + 0.35f * std::exp(-d * d / 0.6f);
+            float t = 0.42f + 0.46f * bow + (0.05f + 0.06f * bow) * streak;
+            t *= 0.9f + 0.1f * smooth(6, 30, r);
+            col = {t * 0.97f, t, t * 1.04f};
+            height = 0.4f * smooth(14, 10, r) - 0.25f * smooth(3, 1, std::fabs(r - 40)); // hub and a ring
+            break;
         }
-        C3 col{t * 0.98f, t, t * 1.03f};
-        if (v == 4)
-            col = col * rgb(255, 250, 244);
+        case 2: { // tread plate: raised bars in pairs at right angles
+            const float P = 34;
+            float gx = x / P, gy = y / P;
+            int i = static_cast<int>(std::floor(gx)), j = static_cast<int>(std::floor(gy));
+            float px = (fract(gx) - 0.5f) * P, py = (fract(gy) - 0.5f) * P;
+            float ang = (i + j) % 2 ? PI / 4 : -PI / 4;
+            float dd = bar_dist(px, py, std::cos(ang), std::sin(ang), 10);
+            height = dome(dd, 5) * 1.2f;
+            float t = 0.5f + 0.04f * brush(a, b, c, x, y) + 0.08f * b.fbm(x / 160, y / 160, 3);
+            col = C3{t * 0.97f, t, t * 1.04f};
+            break;
+        }
+        case 3: { // perforated sheet: round holes on a staggered grid
+            const float P = 24, R = 8;
+            float row = std::floor(y / (P * 0.866f));
+            float ox = std::fmod(row, 2.f) != 0 ? P / 2 : 0;
+            float px = fract((x + ox) / P) * P - P / 2, py = fract(y / (P * 0.866f)) * P * 0.866f - P * 0.433f;
+            float d = std::sqrt(px * px + py * py);
+            float env = 0.5f + 0.5f * std::sin((x * 0.6f + y) / 520 * PI * 2 + 0.3f);
+            float t = 0.76f * (0.82f + 0.25f * env) + 0.05f * brush(a, b, c, x, y);
+            col = C3{t, t, t * 1.02f} * rgb(255, 252, 248);
+            float hole = smooth(R, R - 1.2f, d);
+            // through the hole: a dark space, its far wall catching a little light
+            C3 deep = rgb(20, 20, 22) * (1 + 2.5f * smooth(R - 3, R, d) * clamp01((px + py) / (1.4f * R)));
+            col = mix(col, deep, hole);
+            height = -hole * 1.2f;
+            break;
+        }
+        default: { // a panel brushed up and down, a welded seam with its heat tint, and bolts
+            float seam = x - 410 - 6 * a.fbm(y / 200, 3.1f, 2);
+            float env = 0.5f + 0.5f * std::sin((x * 0.3f + y) / 600 * PI * 2 + 2.0f);
+            float t = 0.64f * (0.8f + 0.3f * env) + 0.07f * brush(a, b, c, y, x);
+            if (seam > 0)
+                t *= 0.92f; // the second sheet, brushed apart from the first
+            col = C3{t * 1.0f, t * 0.98f, t * 0.95f};
+            // heat tint: straw, bronze, purple and blue towards the bead
+            float ht = std::fabs(seam) + 8 * c.fbm(x / 40, y / 40, 3);
+            const C3 tint[] = {rgb(120, 170, 210), rgb(130, 90, 150), rgb(170, 110, 60), rgb(220, 190, 120)};
+            float k = ht / 14;
+            if (k < 4) {
+                int ki = static_cast<int>(k);
+                C3 tc = ki < 3 ? mix(tint[ki], tint[ki + 1], fract(k)) : tint[3];
+                col = mix(col, col * tc * 1.5f, smooth(4, 2.5f, k) * 0.75f);
+            }
+            // the bead: overlapping ripples along it
+            float bw = 9;
+            if (std::fabs(seam) < bw) {
+                float across = seam / bw;
+                float rip = fract((y + 5 * across * across) / 5);
+                height = dome(std::fabs(across), 1) * 1.6f + 0.35f * rip;
+                col = rgb(120, 110, 104) * (0.8f + 0.3f * rip) * (0.8f + 0.2f * c.fbm(x / 3, y / 3, 2));
+            }
+            // button-head bolts in two columns
+            for (float bx : {60.f, 590.f}) {
+                float by = std::floor(y / 130) * 130 + 65, ddx = x - bx, ddy = y - by;
+                float d = std::sqrt(ddx * ddx + ddy * ddy);
+                if (d < 16) {
+                    height = dome(d, 14) * 4;
+                    col = mix(col, rgb(170, 170, 172), smooth(16, 14, d));
+                    // hexagon socket
+                    float hx = std::fabs(ddx), hy = std::fabs(ddy);
+                    float hex = std::max(hx * 0.866f + hy * 0.5f, hy);
+                    if (hex < 5) {
+                        col = rgb(30, 30, 32);
+                        height = 2;
+                    }
+                } else if (d < 19) {
+                    col = col * (0.75f + 0.25f * smooth(16, 19, d)); // shadow ring round the head
+                }
+            }
+            break;
+        }
+        }
+        h.at(static_cast<int>(x), static_cast<int>(y)) = height;
         return col;
     });
+    if (v > 0)
+        relight(img, h, v == 2 ? 3.5f : v == 3 ? 2.5f : 2.2f, 0.55f, v == 2 ? 0.35f : 0.25f, 30);
     grain(img, s + 9, 0.02f);
 }
 
@@ -589,14 +681,21 @@ void carbon(Image &img, int v, uint32_t s) {
     img.each([&](float x, float y) {
         float gloss = 0.5f + 0.5f * std::sin((x - y * 0.6f) / 500 * PI + 0.4f);
         if (v == 4) {
-            // forged carbon: pressed chips of fibre at random angles
-            Cell c = worley(x / 34, y / 34, s + 3, 0.9f);
-            float ang = hashf(c.id, 0, s) * PI;
-            float along = (x * std::cos(ang) + y * std::sin(ang));
-            float fibre = 0.5f + 0.5f * f(along / 80, (-x * std::sin(ang) + y * std::cos(ang)) * 0.8f);
-            float sheen = std::pow(std::fabs(std::cos(ang - 0.8f)), 6);
-            float e = smooth(0.0f, 0.08f, c.f2 - c.f1);
-            return mix(lo, hi[v], (0.08f + 0.5f * sheen * fibre) * (0.4f + 0.6f * e) * (0.6f + 0.5f * gloss));
+            // plain weave of broad tows under a thick clear coat
+            const float P = 34;
+            int i = static_cast<int>(std::floor(x / P)), j = static_cast<int>(std::floor(y / P));
+            bool warp = (i + j) % 2 == 0;
+            float fx = fract(x / P), fy = fract(y / P);
+            float across = warp ? fy : fx, along = warp ? fx : fy;
+            float bulge = std::pow(std::sin(PI * across), 0.6f) * (0.55f + 0.45f * std::sin(PI * along));
+            float fibre = 0.5f + 0.5f * (warp ? f(x / 60, y * 0.9f) : f(x * 0.9f, y / 60));
+            float sheen = warp ? 0.8f + 0.2f * gloss : 0.25f + 0.35f * (1 - gloss);
+            float t = (0.06f + 0.75f * sheen * bulge * (0.45f + 0.55f * fibre)) * (0.55f + 0.45f * gloss);
+            C3 col = mix(lo, hi[v], clamp01(t));
+            // the clear coat mirrors a soft box: a smooth band with soft edges
+            float u = (x * 0.55f + y) - 330 + 14 * g(x / 300, 0.5f);
+            float box = smooth(-56, -48, u) * smooth(44, 36, u) * (0.6f + 0.4f * std::sin(x / W * PI));
+            return col + C3{0.2f, 0.21f, 0.23f} * box + C3{0.05f, 0.05f, 0.055f} * smooth(120, 420, u);
         }
         float T = tow[v];
         int i = static_cast<int>(std::floor(x / T)), j = static_cast<int>(std::floor(y / T));
@@ -784,10 +883,10 @@ void brass(Image &img, int v, uint32_t s) {
 }
 
 void denim(Image &img, int v, uint32_t s) {
-    const C3 indigo[] = {rgb(30, 44, 84), rgb(58, 86, 132), rgb(118, 146, 184), rgb(36, 36, 40), rgb(34, 54, 100)};
+    const C3 indigo[] = {rgb(30, 44, 84), rgb(58, 86, 132), rgb(118, 146, 184), rgb(36, 36, 40), rgb(50, 84, 140)};
     const C3 weft[] = {rgb(206, 206, 196), rgb(210, 212, 208), rgb(226, 228, 226), rgb(120, 120, 124),
                        rgb(214, 208, 190)};
-    const float pitch[] = {5, 5, 5, 5, 9};
+    const float pitch[] = {5, 5, 5, 5, 7};
     Noise a{s}, b{s + 1};
     img.each([&](float x, float y) {
         float p = pitch[v];
@@ -806,6 +905,13 @@ void denim(Image &img, int v, uint32_t s) {
         float fade = 0.5f + 0.5f * b.fbm(x / 160, y / 90, 4);
         if (v == 1 || v == 2)
             col = mix(col, weft[v] * 0.9f, smooth(0.5f, 0.9f, fade) * 0.35f * (up ? 1.f : 0.3f));
+        if (v == 4) {
+            // acid wash: bleached in marbled veins and blotches
+            float wx = x + 60 * b.fbm(x / 200, y / 200, 3), wy = y + 60 * b.fbm(x / 200 + 5, y / 200, 3);
+            float vein = b.turb(wx / 150, wy / 150, 5);
+            float bleach = smooth(0.3f, 0.05f, vein) * (0.75f + 0.25f * fuzz);
+            col = mix(col, weft[v] * (0.8f + 0.22f * bulge), bleach * (up ? 0.8f : 0.6f));
+        }
         return col;
     });
     blur(img, 1, 1);
@@ -846,78 +952,170 @@ void paper(Image &img, int v, uint32_t s) {
     grain(img, s + 9, 0.015f);
 }
 
-void glass(Image &img, int v, uint32_t s) {
-    // what lies behind the glass: soft colour blobs of a room
+// Frosted glass before a window: the room behind shows only as soft light and shapes.
+void frosted(Image &img, uint32_t s) {
     Image back;
-    Noise a{s}, b{s + 1}, c{s + 2};
-    const C3 behind[][3] = {
-        {rgb(220, 170, 90), rgb(60, 110, 150), rgb(240, 240, 230)},
-        {rgb(200, 210, 220), rgb(120, 150, 180), rgb(250, 250, 250)},
-        {rgb(40, 60, 90), rgb(230, 150, 60), rgb(200, 60, 60)},
-        {rgb(90, 160, 90), rgb(230, 220, 190), rgb(70, 90, 140)},
-        {rgb(60, 140, 120), rgb(170, 220, 200), rgb(20, 60, 50)},
-    };
+    Noise a{s}, b{s + 1};
+    const C3 behind[] = {rgb(200, 210, 220), rgb(120, 150, 180), rgb(250, 250, 250)};
     back.each([&](float x, float y) {
         float m = 0.5f + 0.5f * a.fbm(x / 220, y / 220, 3), n = 0.5f + 0.5f * b.fbm(x / 160, y / 160, 3);
-        C3 col = mix(mix(behind[v][0], behind[v][1], smooth(0.3f, 0.7f, m)), behind[v][2], smooth(0.55f, 0.8f, n));
+        C3 col = mix(mix(behind[0], behind[1], smooth(0.3f, 0.7f, m)), behind[2], smooth(0.55f, 0.8f, n));
         // window bars and a few lights in the room behind
         float bar = smooth(6, 3, std::fabs(std::fmod(x + 70, 230.f) - 115)) +
                     smooth(5, 2, std::fabs(std::fmod(y + 40, 190.f) - 95));
-        if (v < 4)
-            col = mix(col, col * 0.35f, clamp01(bar));
+        col = mix(col, col * 0.35f, clamp01(bar));
         Cell l = worley(x / 70, y / 70, s + 11);
         if (l.id % 4 == 0)
             col = col + C3{0.5f, 0.45f, 0.35f} * smooth(0.25f, 0.15f, l.f1);
         return col;
     });
-    blur(back, v == 1 ? 6 : 2, 2);
+    blur(back, 6, 2);
     Field h;
-    h.each([&](float x, float y) {
-        switch (v) {
-        case 0:
-            return std::sqrt(std::max(0.f, 1 - std::pow(2 * fract(x / 22) - 1, 2.f))) * 12; // reeded
-        case 1:
-            return 1.5f * a.fbm(x / 3, y / 3, 2); // frosted
-        case 2: {                                 // drops
-            Cell d = worley(x / 30, y / 30, s + 3, 0.9f);
-            float r = 0.18f + 0.25f * hashf(d.id, 0, s);
-            return d.id % 3 ? std::sqrt(std::max(0.f, r * r - d.f1 * d.f1)) * 40 : 0.f;
-        }
-        case 3:
-            return 9 * c.fbm(x / 45, y / 45, 2); // hammered
-        default: {                               // glass blocks: a pillow face with rings in it
-            float fx = fract((x + 20) / 150) - 0.5f, fy = fract((y + 30) / 150) - 0.5f;
-            float r = std::sqrt(fx * fx + fy * fy);
-            return 10 * std::cos(PI * fx) * std::cos(PI * fy) + 2.5f * std::sin(r * 2 * PI * 6);
-        }
-        }
-    });
-    const float refr[] = {3.0f, 4.0f, 1.5f, 2.5f, 3.0f};
+    h.each([&](float x, float y) { return 1.5f * a.fbm(x / 3, y / 3, 2); });
     img.each([&](float x, float y) {
         int ix = static_cast<int>(x), iy = static_cast<int>(y);
         float gx = h.get(ix + 1, iy) - h.get(ix - 1, iy), gy = h.get(ix, iy + 1) - h.get(ix, iy - 1);
-        int sx = std::clamp(static_cast<int>(x + gx * refr[v] * 4), 0, W - 1);
-        int sy = std::clamp(static_cast<int>(y + gy * refr[v] * 4), 0, H - 1);
-        C3 col = back.at(sx, sy);
-        if (v == 1)
-            col = mix(col, rgb(236, 238, 240), 0.35f);
-        if (v == 4) {
-            // tinted blocks set in pale mortar
-            float mx = std::fabs(fract((x + 20) / 150) - 0.5f), my = std::fabs(fract((y + 30) / 150) - 0.5f);
-            float joint = smooth(0.47f, 0.485f, std::max(mx, my));
-            col = mix(col * rgb(200, 236, 220), rgb(200, 198, 190) * (0.9f + 0.1f * a.fbm(x / 4, y / 4, 2)), joint);
-        }
+        int sx = std::clamp(static_cast<int>(x + gx * 16), 0, W - 1);
+        int sy = std::clamp(static_cast<int>(y + gy * 16), 0, H - 1);
+        C3 col = mix(back.at(sx, sy), rgb(236, 238, 240), 0.35f);
         float spec = std::pow(clamp01(-gx * 0.3f - gy * 0.3f), 3) * 1.2f;
-        if (v == 2 && h.get(ix, iy) > 0) {
-            // a drop shows the room upside down, darker at its rim, with one small glint
-            float e = clamp01(std::sqrt(gx * gx + gy * gy) * 0.4f);
-            col = back.at(std::clamp(W - 1 - sx, 0, W - 1), std::clamp(H - 1 - sy, 0, H - 1)) * (0.95f - 0.5f * e);
-            spec = std::pow(clamp01(-gx * 0.25f - gy * 0.25f), 8) * 1.5f;
-        }
         return col + C3{spec, spec, spec};
     });
+    blur(img, 1, 1);
+    grain(img, s + 9, 0.02f);
+}
+
+// A daylit view seen through glass: sky, foliage, a wall and a dark frame, softened by distance.
+void outside(Image &back, uint32_t s, C3 sky_hi, C3 sky_lo, C3 leaf_dark, C3 leaf_light, int soft) {
+    Noise a{s + 21}, b{s + 22}, c{s + 23};
+    back.each([&](float x, float y) {
+        C3 col = mix(sky_hi, sky_lo, clamp01(y / H * 1.2f + 0.2f * a.fbm(x / 300, y / 300, 2)));
+        float trees = a.fbm(x / 110, y / 110, 4) + (y / H - 0.45f) * 1.6f;
+        C3 leaf = mix(leaf_dark, leaf_light, clamp01(0.5f + 0.9f * b.fbm(x / 25, y / 25, 3)));
+        col = mix(col, leaf, smooth(-0.05f, 0.05f, trees));
+        // a pale wall low down and a dark window frame across it
+        col = mix(col, rgb(214, 204, 186) * (0.9f + 0.1f * c.fbm(x / 60, y / 60, 2)), smooth(318, 326, y));
+        float frame = smooth(14, 10, std::fabs(x - 470)) + smooth(10, 7, std::fabs(y - 300));
+        return mix(col, rgb(46, 42, 40), clamp01(frame));
+    });
+    blur(back, soft, 2);
+}
+
+C3 sample(Image &back, float x, float y) {
+    return back.at(std::clamp(static_cast<int>(x), 0, W - 1), std::clamp(static_cast<int>(y), 0, H - 1));
+}
+
+void glass(Image &img, int v, uint32_t s) {
     if (v == 1)
-        blur(img, 1, 1);
+        return frosted(img, s);
+    Image back;
+    Noise a{s}, b{s + 1}, c{s + 2};
+    switch (v) {
+    case 0:
+        outside(back, s, rgb(232, 238, 240), rgb(170, 196, 216), rgb(40, 70, 40), rgb(150, 180, 90), 8);
+        break;
+    case 2:
+        outside(back, s, rgb(226, 232, 238), rgb(96, 116, 140), rgb(20, 30, 26), rgb(70, 90, 70), 4);
+        break;
+    case 3:
+        outside(back, s, rgb(240, 240, 234), rgb(176, 200, 222), rgb(50, 80, 36), rgb(190, 196, 100), 5);
+        break;
+    default:
+        outside(back, s, rgb(240, 248, 252), rgb(150, 190, 220), rgb(40, 90, 60), rgb(140, 190, 110), 7);
+        break;
+    }
+    Field dimples;
+    if (v == 3) {
+        dimples.each([&](float x, float y) {
+            float wx = x + 5 * a(x / 40, y / 40), wy = y + 5 * b(x / 40, y / 40);
+            Cell cl = worley(wx / 26, wy / 26, s + 3, 0.85f);
+            return cl.f1 * cl.f1 * 30;
+        });
+        blur(dimples, 3, 2);
+    }
+    img.each([&](float x, float y) {
+        C3 col;
+        switch (v) {
+        case 0: { // reeded: each rib a small lens that shows a strip of the view inverted
+            const float R = 17;
+            float t = fract(x / R), cx = (std::floor(x / R) + 0.5f) * R;
+            float bend = 0.02f * std::sin(y / 90 + cx / 40);
+            col = sample(back, cx - (t - 0.5f + bend) * R * 3.2f, y + 6 * (t - 0.5f));
+            col = mix(col, rgb(226, 236, 232), 0.12f);
+            float e = std::fabs(t - 0.5f) * 2;
+            col = col * (1 - 0.45f * smooth(0.7f, 1.0f, e)) * (0.9f + 0.15f * smooth(0.6f, 0.0f, e));
+            float spec = 0.55f * std::exp(-std::pow((t - 0.28f) / 0.05f, 2)) +
+                         0.15f * std::exp(-std::pow((t - 0.78f) / 0.06f, 2));
+            spec *= 0.7f + 0.3f * std::sin(y / 130 + 0.5f);
+            col = col + C3{spec, spec, spec};
+            break;
+        }
+        case 2: { // toughened glass shattered into small pieces, the impact point above right
+            float ix = x - 430, iy = y - 150, r = std::sqrt(ix * ix + iy * iy);
+            float k = 6 + r * 0.012f; // pieces grow away from the impact, longer along the rays
+            float wx = ix + 3 * a(x / 30, y / 30), wy = iy + 3 * b(x / 30, y / 30);
+            Cell cl = worley(wx / k, wy / k, s + 3, 0.95f);
+            float ox = (hashf(cl.id, 1, s) - 0.5f) * 10, oy = (hashf(cl.id, 2, s) - 0.5f) * 10;
+            col = sample(back, x + ox, y + oy) * (0.88f + 0.2f * hashf(cl.id, 3, s));
+            col = mix(col, rgb(150, 190, 180) * 0.8f, 0.12f);
+            // cracks scatter light: bright thin lines with a dark edge
+            float e = (cl.f2 - cl.f1) * k;
+            float th = std::atan2(iy, ix);
+            float ray = 0;
+            for (int i = 0; i < 11; i++) {
+                float ang = hashf(i, 7, s) * 2 * PI;
+                float d = std::fabs(std::remainder(th - ang, 2 * PI)) * r;
+                ray = std::max(ray, smooth(1.6f, 0.3f, d) * smooth(8, 30, r));
+            }
+            float line = std::max(smooth(1.1f, 0.2f, e), ray);
+            col = col * (1 - 0.3f * smooth(2.5f, 1.0f, e) * (1 - line));
+            col = mix(col, rgb(245, 248, 250), line * (0.55f + 0.35f * hashf(cl.id, 4, s)));
+            col = mix(col, rgb(250, 252, 252), smooth(24, 4, r) * 0.85f); // crushed at the impact
+            break;
+        }
+        case 3: { // hammered: a skin of rounded dimples, each bending the view and catching the light
+            int ix = static_cast<int>(x), iy = static_cast<int>(y);
+            float gx = dimples.get(ix + 1, iy) - dimples.get(ix - 1, iy),
+                  gy = dimples.get(ix, iy + 1) - dimples.get(ix, iy - 1);
+            col = sample(back, x + gx * 8, y + gy * 8);
+            col = mix(col, rgb(226, 238, 236), 0.12f);
+            float face = -(gx * 0.6f + gy * 0.7f) * 0.4f;
+            float spec = std::pow(clamp01(face), 6) * 0.55f;
+            col = col * (0.96f + 0.1f * std::clamp(face, -1.f, 1.f)) + C3{spec, spec, spec};
+            break;
+        }
+        default: { // glass blocks in mortar
+            const float B = 160, M = 14;
+            float lx = fract((x + 40) / B) * B, ly = fract((y + 56) / B) * B;
+            float ex = std::min(lx, B - lx), ey = std::min(ly, B - ly);
+            float ed = std::min(ex, ey) - M / 2; // distance inside the block's edge
+            if (ed < 0) {
+                // mortar, shaded where it sinks between the blocks
+                float m = 0.9f + 0.1f * c.fbm(x / 3, y / 3, 2) + 0.05f * a.fbm(x / 30, y / 30, 2);
+                float sink = 1 - std::fabs(std::min(ex, ey) - M / 2) / (M / 2);
+                col = rgb(196, 192, 182) * m * (0.72f + 0.28f * sink);
+                break;
+            }
+            float u = lx / B, w = ly / B;
+            // a wavy inner face, rippled one way on the front and the other way on the back
+            float gx = std::cos(u * 2 * PI * 7 + 1.3f * std::sin(w * 2 * PI * 2)),
+                  gy = std::cos(w * 2 * PI * 7 + 1.3f * std::sin(u * 2 * PI * 2));
+            col = sample(back, x + 14 * gx, y + 14 * gy);
+            col = mix(col, rgb(200, 230, 220), 0.2f) * rgb(226, 246, 238);
+            // the thick walls at the edge, seen end on: green and bright
+            float wall = smooth(16, 12, ed);
+            col = mix(col, rgb(150, 200, 176) * (0.8f + 0.4f * smooth(0, 4, ed) * smooth(9, 5, ed)), wall * 0.8f);
+            col = col * (1 - 0.35f * smooth(3, 0, ed)); // a dark line where the halves meet the mortar
+            // the pillowed face reflects a soft light at its upper left
+            float hx = u - 0.32f, hy = w - 0.3f;
+            float sheen = std::exp(-(hx * hx + hy * hy) / 0.03f) * 0.28f;
+            float glint = std::exp(-std::pow((ed - 18) / 1.5f, 2)) * (u + w < 0.9f ? 0.35f : 0.08f);
+            col = col + C3{sheen + glint, sheen + glint, sheen + glint};
+            break;
+        }
+        }
+        return col;
+    });
     grain(img, s + 9, 0.02f);
 }
 
