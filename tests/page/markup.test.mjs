@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { ROOT, startPlayer } from '../lib/player.mjs';
+import { expectations, HOST } from '../editions/expect.mjs';
 
 const CATALOGUE = JSON.parse(fs.readFileSync(path.join(ROOT, 'editions', 'catalogue.json'), 'utf8'));
 const record = (num) => CATALOGUE.records.find((r) => r.num === num);
@@ -88,4 +89,23 @@ test('generation A: every feature widget kind, between its heading and the slide
     const html = await served(num);
     once(html, `<h2>${title(record(num))} features</h2>\n${widget}\n<div class="feat">`, num);
   }
+});
+
+// The head up to the main style element, and the playlist as bytes: entries in order, class on entry 1 alone,
+// attributes data-src, data-file, title in this order, texts escaped (the apostrophe as &#x27;).
+const EXPECT = [...expectations().values()];
+test('head and playlist markup, byte for byte', async () => {
+  for (const num of [7, 22, 63, 83, 105, 142]) {
+    const e = EXPECT.find((x) => x.num === num), html = await served(num);
+    assert.ok(html.startsWith(`<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n<meta name="viewport" content="width=device-width,initial-scale=1">\n<title>WAVORN ${e.title} — ${HOST}</title><style>:root{`), `${num}: head`);
+    const items = e.entries.map(({ text, file }, i) =>
+      `<li${i === 0 ? ' class="on"' : ''} data-src="../library/${file}" data-file="${file}" title="Play ${esc(text)} — real MP3 file">▶ ${esc(text)}</li>`);
+    once(html, `<ul class="playlist">${items.join('')}</ul>`, num);
+    once(html, `<h3 id="track">${esc(e.entries[0].text)}</h3>`, num);
+    assert.equal(html.split('<li class=').length, 2, `${num}: one list item with a class`);
+  }
+  // the texts that hold an apostrophe stand escaped in both places
+  const html = await served(22);
+  assert.ok(html.includes('title="Play Grandpa&#x27;s Old Reel No. 3 — Holt Barrowman — real MP3 file">▶ Grandpa&#x27;s Old Reel No. 3 — Holt Barrowman</li>'));
+  assert.equal(html.includes("Grandpa's"), false);
 });
