@@ -140,6 +140,67 @@ test('played part of the waveform follows the position', async () => {
   await page.close();
 });
 
+// The waveform generator as a double-precision linear congruential sequence: [x, height] of the 127 bars.
+const waveBars = (seed) => {
+  let s = seed;
+  const out = [];
+  for (let x = 0; x < 760; x += 6) {
+    const a = Math.abs(Math.sin(0.021 * x + s));
+    s = (s * 1103515245 + 12345) % 2147483648;
+    out.push([x, 18 + a * 120 * (s / 2147483648) + 28 * Math.sin(0.004 * x)]);
+  }
+  return out;
+};
+
+test('deck waveforms: the generator\'s bars, the same at every redraw and for every track', async () => {
+  // the sequence's known first values and first bars
+  const first = (seed) => { let s = seed; return [0, 1, 2].map(() => { s = (s * 1103515245 + 12345) % 2147483648; return (s / 2147483648).toFixed(7); }); };
+  assert.deepEqual(first(7), ['0.5970561', '0.2992648', '0.5422920']);
+  assert.deepEqual(first(13), ['0.6802420', '0.4227884', '0.4785926']);
+  assert.deepEqual([waveBars(7)[0][1].toFixed(2), waveBars(13)[0][1].toFixed(2), waveBars(7).length], ['65.07', '52.30', 127]);
+
+  const page = await env.open();
+  // painted extent of each bar's middle column, and whether the gap after it is empty
+  const measure = (deck) => page.evaluate((id) => {
+    const d = document.getElementById('w' + id).getContext('2d').getImageData(0, 0, 760, 184).data;
+    const alpha = (x, y) => d[(y * 760 + x) * 4 + 3];
+    const bars = [];
+    for (let x = 0; x < 760; x += 6) {
+      let top = -1, bottom = -1, gap = 0;
+      for (let y = 0; y < 184; y++) {
+        if (alpha(x + 2, y) > 127) { if (top < 0) top = y; bottom = y; }
+        if (x + 5 < 760 && alpha(x + 5, y)) gap++;
+      }
+      bars.push([top, bottom, gap]);
+    }
+    return bars;
+  }, deck);
+  for (const [deck, seed] of [['A', 7], ['B', 13]]) {
+    const got = await measure(deck);
+    waveBars(seed).forEach(([x, h], i) => {
+      const [top, bottom, gap] = got[i];
+      const y0 = (184 - h) / 2;
+      assert.ok(Math.abs(top - y0) <= 1 && Math.abs(bottom + 1 - (y0 + h)) <= 1,
+        `deck ${deck} bar at ${x}: rows ${top}-${bottom}, expected ${y0.toFixed(2)}-${(y0 + h).toFixed(2)}`);
+      assert.equal(gap, 0, `deck ${deck}: nothing between bars at ${x + 5}`);
+    });
+  }
+
+  const picture = () => page.evaluate(() => ['wA', 'wB'].map((id) => document.getElementById(id).toDataURL()));
+  const empty = await picture();
+  await page.click('#demo');
+  await until(page, () => window.__rec.media.every((el) => el.duration > 0));
+  assert.deepEqual(await picture(), empty, 'redrawn when the demo tracks\' metadata arrive: the same pattern');
+  await page.click('#playlist li:nth-child(3)');
+  await until(page, () => !window.__rec.media[0].paused && window.__rec.media[0].currentTime > 0.2);
+  await page.click('#playA');
+  await until(page, () => window.__rec.media[0].paused);
+  await page.evaluate(() => new Promise((r) => { const el = window.__rec.media[0]; el.onseeked = r; el.currentTime = 0; }));
+  await page.waitForTimeout(100);
+  assert.deepEqual(await picture(), empty, 'another track at its start: the same pattern');
+  await page.close();
+});
+
 test('no script error at load, with and without demo, in every theme', async () => {
   const problems = [];
   const sweep = async (themes) => {
