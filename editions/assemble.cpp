@@ -187,15 +187,23 @@ bool safe_name(const std::string &s) {
     });
 }
 
-// Puts the skin layer into a finished page.
+// Puts the skin layer into a finished page: the style block right after the main style element, the script
+// right after the page's last script.
 std::string insert_skin(std::string page, const std::string &style, const std::string &script) {
     size_t head = page.find("</head>");
     if (head == std::string::npos || page.find("</head>", head + 1) != std::string::npos)
         throw Failure("the page must hold exactly one </head>");
+    auto closes_at = [&](size_t at, const std::string &tag) {
+        return at >= tag.size() && page.compare(at - tag.size(), tag.size(), tag) == 0;
+    };
+    if (!closes_at(head, "</style>"))
+        throw Failure("the main style element must close directly before </head>");
     page.insert(head, style);
     const std::string end = "</body></html>";
-    if (page.size() < end.size() || page.compare(page.size() - end.size(), end.size(), end) != 0)
+    if (!closes_at(page.size(), end))
         throw Failure("the page must end with </body></html>");
+    if (!closes_at(page.size() - end.size(), "</script>"))
+        throw Failure("the page's last script must close directly before </body></html>");
     page.insert(page.size() - end.size(), script);
     return page;
 }

@@ -416,18 +416,26 @@ void check_playlists(Problems &pb, Catalogue &cat) {
         check_entry(pb, 0, "shared_playlist entry " + std::to_string(i + 1), cat.shared_playlist[i]);
 
     std::map<std::string, std::set<int>> owners; // track file name -> editions naming it
+    std::map<std::string, std::pair<int, Entry>> first; // track file name -> the first entry naming it
     for (auto &r : cat.records) {
         if (r.playlist.size() != 6)
             continue;
         std::set<std::string> seen;
         for (size_t i = 0; i < 6; i++) {
             std::string field = "playlist entry " + std::to_string(i + 1);
+            const Entry &e = r.playlist[i];
             if (r.num == 1 || r.num > 20)
-                check_entry(pb, r.num, field, r.playlist[i]);
-            std::string name = track_file_name(r.playlist[i]);
+                check_entry(pb, r.num, field, e);
+            std::string name = track_file_name(e);
             if (!seen.insert(name).second)
                 pb.add(r.num, field, "track file name " + name + " already in this playlist");
             owners[name].insert(r.num);
+            // one file is one track: editions that share a file share the whole entry
+            auto [it, fresh] = first.emplace(name, std::pair<int, Entry>{r.num, e});
+            if (!fresh && (it->second.second.title != e.title || it->second.second.credit != e.credit))
+                pb.add(r.num, field,
+                       display_text(e) + " names " + name + ", the file of " + display_text(it->second.second) +
+                           " in edition " + number3(it->second.first));
         }
     }
 

@@ -87,6 +87,8 @@ test('a record that breaks a rule is refused, naming the edition and the field',
     ['two entries, one file', (c) => { rec(c, 21).playlist[3] = ['Glass-Rain', 'ADA neonfield']; }, 'edition 021: playlist entry 4: track file name glass-rain-ada-neonfield.mp3 already in this playlist'],
     ['a track of another edition', (c) => { rec(c, 80).playlist[5] = rec(c, 21).playlist[0]; }, 'edition 080: playlist: track file name senal-nocturna-tokyo-mirror.mp3 also named by edition 021'],
     ['finale 080/100 share two', (c) => { rec(c, 100).playlist[2] = ['Other Dance', 'The Bowers']; }, 'edition 100: playlist: 080 and 100 must share three entries, not 2'],
+    ['finale entry shared by file only', (c) => { rec(c, 100).playlist[2] = ['Last Dance!', 'The Bowers']; }, 'edition 100: playlist entry 3: Last Dance! — The Bowers names last-dance-the-bowers.mp3, the file of Last Dance — The Bowers in edition 080'],
+    ['finale entry in another case', (c) => { rec(c, 60).playlist[0] = ['Grand finale', 'The Curtain Calls']; }, 'edition 080: playlist entry 1: Grand Finale — The Curtain Calls names grand-finale-the-curtain-calls.mp3, the file of Grand finale — The Curtain Calls in edition 060'],
     ['finale 060 shares one', (c) => { rec(c, 60).playlist[1] = ['Lights Up', 'Mara Stagewell']; }, 'edition 060: playlist: 060, 080 and 100 must share the same two entries'],
     ['001 not the shared list', (c) => { rec(c, 1).playlist[2] = ['Midnight Bus', 'Ola Brightwater']; }, 'edition 001: playlist entry 3: must be entry 2 of the shared playlist'],
     ['001 own entry not the brand', (c) => { rec(c, 1).playlist[0] = ['Vantrel Warmup', 'DJ Marrow']; }, 'edition 001: playlist entry 1: credit: must be WAVORN'],
@@ -187,7 +189,7 @@ test('an edition page: slots filled and escaped, skin layer in place, exact ends
     assert.ok(text.startsWith('<!DOCTYPE html>'), `${num}: doctype`);
     assert.ok(text.endsWith(ending) && !text.endsWith('\n' + ending), `${num}: ending`);
     assert.ok(!page.includes(0) && !text.includes('\r') && !text.includes('{{'), `${num}: bytes`);
-    assert.equal(text.split(STYLE + '</head>').length, 2, `${num}: skin style before </head>`);
+    assert.equal(text.split('</style>' + STYLE + '</head>').length, 2, `${num}: skin style right after the main style, before </head>`);
     assert.ok(text.includes('</script>' + skinScript(skin) + '</body></html>'), `${num}: skin script before </body></html>`);
     for (const p of pieces) assert.ok(text.includes(p), `${num}: ${p}`);
 
@@ -224,6 +226,10 @@ test('bad page sources and settings stop the assembly and leave nothing behind',
     ['missing include', 21, { root: treeWith('page/gen-b.html', (s) => s.replace('common.css', 'nothing.css')) }, 'page/nothing.css: cannot be read'],
     ['include cycle', 21, { root: treeWith('page/common.css', (s) => s + '{{include:page/common.css}}') }, 'nest too deep'],
     ['no </head>', 21, { root: treeWith('page/gen-b.html', (s) => s.replace('</head>', '')) }, 'exactly one </head>'],
+    ['a blank between the main style and </head>', 21, { root: treeWith('page/gen-b.html', (s) => s.replace('</style></head>', '</style>\n</head>')) }, 'the main style element must close directly before </head>'],
+    ['no style element before </head>', 1, { root: treeWith('twodeck/page.html', (s) => s.replace('<style>body{}</style></head>', '<meta name="x"></head>')) }, 'the main style element must close directly before </head>'],
+    ['markup between the last script and the end', 21, { root: treeWith('page/gen-b.html', (s) => s.replace('</script></body></html>', '</script><p></p></body></html>')) }, 'the page\'s last script must close directly before </body></html>'],
+    ['a line break after the last script', 1, { root: treeWith('twodeck/page.html', (s) => s.replace('</script></body></html>', '</script>\n</body></html>')) }, 'the page\'s last script must close directly before </body></html>'],
     ['text after the end', 21, { root: treeWith('page/gen-b.html', (s) => s + '<!-- -->\n') }, 'must end with </body></html>'],
     ['no doctype', 21, { root: treeWith('page/gen-b.html', (s) => s.replace('<!DOCTYPE html>\n', '')) }, 'must begin with <!DOCTYPE html>'],
     ['skin style not the element', 21, { root: treeWith('skin/style.html', (s) => s.replace(' id="wavorn-skin-css"', '')) }, 'skin/style.html: must be the whole'],
