@@ -140,6 +140,58 @@ test('played part of the waveform follows the position', async () => {
   await page.close();
 });
 
+// Spectrum and VU geometry with the analyser's bins and the clock held by the test.
+test('spectrum: 56 bars from the bins of the curve, the idle pattern below a peak of 8; VU bars from the clock', async () => {
+  const hold = () => {
+    const get = AnalyserNode.prototype.getByteFrequencyData;
+    AnalyserNode.prototype.getByteFrequencyData = function (a) { if (window.__bins) a.set(window.__bins); else get.call(this, a); };
+    const now = performance.now.bind(performance);
+    performance.now = () => (window.__t === undefined ? now() : window.__t);
+  };
+  const page = await env.open('', { before: hold });
+  const shown = (bins, t) => page.evaluate(async ([b, time]) => {
+    window.__t = time;
+    window.__bins = Uint8Array.from(b);
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    const d = document.getElementById('spectrum').getContext('2d').getImageData(0, 0, 640, 300).data;
+    const alpha = (x, y) => d[(y * 640 + x) * 4 + 3];
+    const w = 640 / 56, bars = [];
+    for (let i = 0; i < 56; i++) {
+      const mid = Math.floor(i * w + w / 2);
+      let top = 300;
+      for (let y = 0; y < 300; y++) if (alpha(mid, y) > 127) { top = y; break; }
+      // the 4px gap after the bar, at the bottom row
+      bars.push([top, alpha(Math.min(639, Math.floor((i + 1) * w)), 299)]);
+    }
+    return { bars, lead: alpha(0, 299), vu: [...document.querySelectorAll('#vu i')].map((i) => parseFloat(i.style.height)) };
+  }, [bins, t]);
+  const bin = (i) => Math.floor(Math.pow(i / 56, 1.6) * 1024 * 0.72);
+  assert.deepEqual([0, 1, 2, 3, 4, 5, 53, 54, 55].map(bin), [0, 1, 3, 6, 10, 15, 675, 695, 716]);
+  const check = (got, heights, msg) => {
+    heights.forEach((h, i) => {
+      assert.ok(Math.abs(got.bars[i][0] - (300 - h)) <= 1, `${msg}, bar ${i}: top ${got.bars[i][0]}, expected ${(300 - h).toFixed(2)}`);
+      assert.equal(got.bars[i][1], 0, `${msg}: gap after bar ${i}`);
+    });
+    assert.equal(got.lead, 0, `${msg}: 2px before the first bar`);
+  };
+  const idle = (t) => Array.from({ length: 56 }, (_, i) => Math.max(3, (0.12 + 0.1 * Math.abs(Math.sin(t / 600 + 0.55 * i)) * Math.exp(-i / 38)) * 300));
+  const t = 987654.25;
+  // rows: bins given (index → value), expected heights
+  const ramp = Array.from({ length: 1024 }, (_, k) => (k * 37) % 256);
+  const cases = [
+    ['a ramp of bins', ramp, Array.from({ length: 56 }, (_, i) => Math.max(3, ramp[bin(i)] / 255 * 300))],
+    ['silence', Array(1024).fill(0), idle(t)],
+    ['all bins at 7', Array(1024).fill(7), idle(t)],
+    ['one unsampled bin at 8', Array.from({ length: 1024 }, (_, k) => (k === 1023 ? 8 : 0)), Array(56).fill(3)],
+    ['full scale', Array(1024).fill(255), Array(56).fill(300)],
+  ];
+  for (const [name, bins, heights] of cases) check(await shown(bins, t), heights, name);
+  const vu = (await shown(Array(1024).fill(0), t)).vu;
+  assert.equal(vu.length, 28);
+  vu.forEach((h, i) => assert.ok(Math.abs(h - (4 + 34 * Math.abs(Math.sin(t / 280 + i)))) < 0.01, `VU bar ${i}: ${h}`));
+  await page.close();
+});
+
 // The waveform generator as a double-precision linear congruential sequence: [x, height] of the 127 bars.
 const waveBars = (seed) => {
   let s = seed;
