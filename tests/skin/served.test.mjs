@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { execFileSync } from 'node:child_process';
 import { launch } from '../lib/browser.mjs';
 import { startPlayer, DIST } from '../lib/player.mjs';
 import { startFallback } from './fallback.mjs';
@@ -104,5 +105,30 @@ test('two editions served one after the other on one port share the pick', async
   } finally {
     await ctx.close();
     await second.stop();
+  }
+});
+
+test('the skin script holds the server\'s skin list, name by name in its order', async (t) => {
+  for (const nnn of ['001', '029', '150']) {
+    await t.test(nnn, async () => {
+      const file = path.join(DIST, 'bin', program(nnn));
+      const list = execFileSync(file, ['--skin'], { encoding: 'utf8' }).trim().split(' ');
+      assert.equal(list.length, 100);
+      const player = await startPlayer(program(nnn), { env, cwd: run });
+      const ctx = await context(200);
+      try {
+        const html = await (await fetch(`${player.base}/`)).text();
+        const script = html.match(/<script id="wavorn-skin-js">[\s\S]*?<\/script>/)[0];
+        const names = script.match(/var SKINS=\[([^\]]*)\]/);
+        assert.ok(names, 'SKINS array of names');
+        assert.deepEqual(names[1].split(',').map((n) => n.match(/^'([a-z]+-0[1-5])'$/)?.[1]), list);
+        const page = await ctx.newPage();
+        await page.goto(`${player.base}/`);
+        assert.deepEqual(await page.evaluate(() => window.WAVORN_SKINS), list);
+      } finally {
+        await ctx.close();
+        await player.stop();
+      }
+    });
   }
 });
