@@ -126,6 +126,36 @@ test('decorations: toy buttons, vintage-radio controls and font, flower art tile
   await done(page);
 });
 
+test('decorations that reach single-deck targets, under the skin block', async (t) => {
+  const rows = [
+    // [theme, generation, selector, expected computed values]
+    ['flower', 'b', '.art', { 'border-top-left-radius': '50%', 'border-top-width': '4px', 'border-top-color': rgb('#f9a8c9') }],
+    ['toy', 'b', '.art', { 'border-top-width': '3px', 'border-top-color': rgb('#ffffff'), 'box-shadow': 'rgba(23, 37, 84, 0.2) 0px 5px 0px 0px' }],
+    ['toy', 'c', '#theme', { 'border-top-width': '2px', 'border-top-left-radius': '14px', 'font-weight': '700' }],
+    ['boy-blue', 'd', '.art', { 'border-top-width': '3px', 'border-top-color': rgb('#93c5fd') }],
+    ['muscle-car', 'b', 'header', { 'border-bottom-width': '4px', 'border-bottom-color': rgb('#f97316') }],
+    ['muscle-car', 'c', 'h1', { 'font-style': 'italic', 'text-transform': 'uppercase', 'letter-spacing': '1px' }],
+    ['candy', 'a', 'header', { 'border-bottom-width': '6px', 'border-image-slice': '6' }],
+    ['rainbow', 'd', 'header', { 'border-bottom-width': '7px', 'border-image-slice': '7' }],
+    ['vintage-radio', 'b', 'header', { 'border-bottom-width': '4px', 'border-bottom-color': rgb('#b08d57'), 'box-shadow': 'rgba(255, 220, 160, 0.45) 0px 1px 0px 0px inset, rgba(0, 0, 0, 0.5) 0px 6px 18px 0px' }],
+    ['vintage-radio', 'c', 'h1', { 'letter-spacing': '2px' }],
+    ['vintage-radio', 'd', '.art', { 'border-top-width': '3px', 'border-top-color': rgb('#c9a24d'), 'border-top-left-radius': '50%' }],
+    ['vintage-radio', 'a', '#file', { 'border-top-width': '2px', 'border-top-color': rgb('#8a6a2f'), 'font-family': 'Georgia, serif', 'font-weight': '700' }],
+    ['vintage-radio', 'c', '.playlist li', { 'border-bottom-color': rgb('#b08d57') }],
+    // the same targets in a theme without decorations keep the page styles
+    ['nord', 'b', 'header', { 'border-bottom-width': '1px', 'border-bottom-color': rgb('#4c566a') }],
+    ['nord', 'c', 'h1', { 'font-style': 'normal', 'text-transform': 'none', 'letter-spacing': 'normal' }],
+    ['nord', 'b', '.art', { 'border-top-left-radius': '16px', 'border-top-width': '0px' }],
+  ];
+  for (const [theme, gen, sel, want] of rows) {
+    await t.test(`${theme} ${gen} ${sel}`, async () => {
+      const page = await show(fixturePage(gen, { theme }));
+      assert.deepEqual(await css(page, sel, Object.keys(want)), want);
+      await done(page);
+    });
+  }
+});
+
 test('the skin block wins over page backgrounds and widths, and over shapes', async (t) => {
   const rows = [
     // [generation, options, theme]
