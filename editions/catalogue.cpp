@@ -160,7 +160,7 @@ bool regional_indicator(utf8proc_int32_t cp) {
     return cp >= 0x1F1E6 && cp <= 0x1F1FF;
 }
 bool pictograph(utf8proc_int32_t cp) {
-    return cp > 0x7F && !regional_indicator(cp) && utf8proc_category(cp) == UTF8PROC_CATEGORY_SO;
+    return cp > 0x7F && utf8proc_get_property(cp)->boundclass == UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC;
 }
 
 std::string quoted(utf8proc_int32_t cp) {
