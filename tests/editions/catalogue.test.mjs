@@ -151,6 +151,25 @@ test('the track list: one sorted line per distinct file, name, title and credit'
   assert.equal(names.length, 6 + 1 + 24 - 5 + 12);
 });
 
+test('track file names: marks dropped, lower case, every other run one "-", no "-" at either end', () => {
+  const cases = [
+    // title, credit, file name
+    ['Éclair à la Crème', 'Zoë Ångström', 'eclair-a-la-creme-zoe-angstrom.mp3'],
+    ['Cafe\u0301 Mañana', 'Ç Trio', 'cafe-manana-c-trio.mp3'],
+    ['Ten, Nine, Blast Off!', 'Captain Cosmo', 'ten-nine-blast-off-captain-cosmo.mp3'],
+    ['__Under_score__', '--Hy--phen--', 'under-score-hy-phen.mp3'],
+    ['(São Paulo) 7/8', 'Mr. J.', 'sao-paulo-7-8-mr-j.mp3'],
+    ['ABC 123', 'XYZ...', 'abc-123-xyz.mp3'],
+  ];
+  const c = clone();
+  rec(c, 21).playlist = cases.map(([t, cr]) => [t, cr]);
+  const out = path.join(tmp, `fold-${n++}.tsv`);
+  const r = run(['--catalogue', writeCatalogue(c), '--tracks', out]);
+  assert.equal(r.code, 0, r.err);
+  const lines = fs.readFileSync(out, 'utf8').split('\n');
+  for (const [t, cr, name] of cases) assert.ok(lines.includes(`${name}\t${t}\t${cr}`), `${t} — ${cr}: expected ${name}`);
+});
+
 // One edition assembled from the fixture templates into a fresh folder.
 function assemble(num, { root = FIXTURE, catalogue = path.join(FIXTURE, 'catalogue.json'), fallback = 'https://wavorn.example.org/', contact = 'players@wavorn.example.org' } = {}) {
   const out = path.join(tmp, `out-${n++}`);
