@@ -126,7 +126,7 @@ const binBtn=$("#binBtn");
 if(binBtn)binBtn.onclick=()=>{
   wake();
   if(bin){
-    for(const o of bin){o.stop();o.disconnect()}
+    for(const o of bin)o.stop();
     bin=null;
     binBtn.textContent="Start binaural";
     return;

@@ -125,6 +125,26 @@ test('chips without a preset change no band', async () => {
   } finally { await s.close(); }
 });
 
+test('chips whose preset name is not in the table change no band', async () => {
+  CONTROLS = '.eqin';
+  const names = ['constructor', 'flat', 'Club ', '__proto__', 'toString'];
+  const s = await openEdition(browser, EDITIONS.D_scanner, {
+    init: [audioProbe],
+    rewrite: (html) => html.replace('<div class="chips">',
+      `<div class="chips">${names.map((n) => `<button class="chip" data-preset="${n}">${n}</button>`).join('')}`),
+  });
+  try {
+    const { page } = s;
+    await page.click('#play');
+    const n = (await controlValues(page)).length;
+    for (let i = 0; i < n; i++) await setControl(page, i, i - 2);
+    const before = [await controlValues(page), eqChain(await describe(page)).filters.map((f) => f.gain)];
+    for (const name of names) await page.click(`.chip[data-preset="${name}"]`);
+    assert.deepEqual([await controlValues(page), eqChain(await describe(page)).filters.map((f) => f.gain)], before);
+    assert.deepEqual(page.errors, []);
+  } finally { await s.close(); }
+});
+
 test('binaural beats: two ears, own gains, past the analyser and the equalizer', async () => {
   for (const ed of [EDITIONS.A_timer, EDITIONS.C_vslider5]) {
     const s = await openEdition(browser, ed, { init: [audioProbe] });

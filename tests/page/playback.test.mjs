@@ -1,6 +1,10 @@
 // Play and pause, the playlist and its advance, the fallback retry, local files, speed and demo mode.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { EDITIONS, launch, FALLBACK, TONE, TONE_BYTES, audioProbe, openEdition, serveTone, until } from './lib.mjs';
 
 let browser;
@@ -69,6 +73,16 @@ test('end of a track starts the next entry; the end of the last starts nothing',
     assert.deepEqual(v.on, [5], 'the list does not wrap');
     assert.ok(v.src.endsWith(files[5]));
     assert.equal(v.button, '⏸');
+    // pause, then play: the ended source starts again from its beginning
+    await page.click('#play');
+    assert.equal((await view(page)).button, '▶');
+    await page.click('#play');
+    await until(page, () => { const m = window.__probe.media; return !m.paused && !m.ended && m.currentTime > 0; });
+    v = await view(page);
+    assert.equal(v.button, '⏸');
+    assert.ok(v.src.endsWith(files[5]));
+    assert.ok(v.time < 2, `restarted at ${v.time}`);
+    assert.deepEqual(v.on, [5]);
   } finally { await s.close(); }
 });
 
@@ -92,6 +106,91 @@ test('a track neither the server nor the fallback site gives is tried exactly tw
     assert.deepEqual(seen, [`${s.player.base}/library/${file}`, direct]);
     assert.deepEqual(s.external.requests.filter((u) => u.includes('/library/')), [direct]);
   } finally { await s.close(); }
+});
+
+test('every entry start arms a fresh retry at the slider speed; a local file removes it', async () => {
+  const s = await openEdition(browser, EDITIONS.C_para3, { init: [audioProbe] });
+  try {
+    const { page } = s;
+    const files = await page.$$eval('.playlist li', (lis) => lis.map((li) => li.dataset.file));
+    for (const i of [2, 4]) fs.rmSync(path.join(s.lib, files[i]));
+    const seen = [];
+    page.on('request', (r) => { if (r.url().includes('/library/') && !r.redirectedFrom()) seen.push(r.url()); });
+    await page.$eval('#speed', (el) => { el.value = '1.5'; el.dispatchEvent(new Event('input', { bubbles: true })); });
+    // the player has no such file, nor has the fallback site: two loads for every start of the entry
+    for (const i of [2, 4, 2]) {
+      const from = seen.length, direct = FALLBACK + 'library/' + files[i];
+      await entry(page, i).click();
+      await until(page, (u) => { const m = window.__probe.media; return m.src === u && m.dataset.fb === '1' && m.error !== null; }, direct);
+      await page.waitForTimeout(300);
+      assert.deepEqual(seen.slice(from), [`${s.player.base}/library/${files[i]}`, direct], `entry ${i + 1}`);
+      assert.equal((await view(page)).rate, 1.5, 'the retry plays at the slider speed');
+    }
+    // an entry that plays leaves its retry armed; a local file that fails then is not retried
+    await entry(page, 0).click();
+    await playingAt(page, 0.1);
+    assert.equal((await view(page)).fb, undefined);
+    const from = seen.length, external = s.external.requests.length;
+    await page.setInputFiles('#file', { name: 'broken.mp3', mimeType: 'audio/mpeg', buffer: Buffer.from('not audio at all') });
+    await until(page, () => { const m = window.__probe.media; return m.src.startsWith('blob:') && m.error !== null; });
+    await page.waitForTimeout(500);
+    const v = await view(page);
+    assert.match(v.src, /^blob:/);
+    assert.equal(v.fb, undefined);
+    assert.equal(v.track, 'broken.mp3');
+    assert.deepEqual(seen.slice(from), []);
+    assert.equal(s.external.requests.length, external);
+  } finally { await s.close(); }
+});
+
+test('a local file played to its end is followed by the entry after the marked one, or by entry 1', async () => {
+  const cases = [
+    // served page, marked entry at load, entry that follows the file
+    [null, [0], 1],
+    [(html) => html.replace(/<li class="on"/g, '<li'), [], 0],
+  ];
+  for (const [rewrite, marked, next] of cases) {
+    const s = await openEdition(browser, EDITIONS.B, { init: [audioProbe], rewrite });
+    try {
+      const { page } = s;
+      const files = await page.$$eval('.playlist li', (lis) => lis.map((li) => li.dataset.file));
+      assert.deepEqual((await view(page)).on, marked);
+      await page.setInputFiles('#file', TONE);
+      await playingAt(page, 0.1);
+      await page.evaluate(() => { const m = window.__probe.media; m.currentTime = m.duration - 0.1; });
+      await until(page, () => window.__probe.media.src.startsWith('http'));
+      const v = await view(page);
+      assert.deepEqual(v.on, [next]);
+      assert.equal(v.src, `${s.player.base}/library/${files[next]}`);
+      assert.deepEqual(page.errors, []);
+    } finally { await s.close(); }
+  }
+});
+
+test('cross-origin mode: anonymous for a page over HTTP, no attribute for a page from a file', async () => {
+  const s = await openEdition(browser, EDITIONS.D_tone5, { init: [audioProbe] });
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'page-file-'));
+  // the file page in a context of its own: the edition's context answers every other address
+  const context = await browser.newContext();
+  try {
+    await entry(s.page, 1).click();
+    assert.equal(await s.page.evaluate(() => window.__probe.media.getAttribute('crossorigin')), 'anonymous');
+    const file = path.join(dir, 'index.html');
+    fs.writeFileSync(file, await s.page.evaluate(() => fetch(location.href).then((r) => r.text())));
+    const page = await context.newPage();
+    await page.addInitScript(audioProbe);
+    await page.goto(pathToFileURL(file).href);
+    await entry(page, 1).click();
+    const m = await page.evaluate(() => ({ cors: window.__probe.media.getAttribute('crossorigin'), src: window.__probe.media.src }));
+    assert.equal(m.cors, null);
+    // the file beside the page, or already its retry from the fallback site
+    const name = await entry(page, 1).getAttribute('data-file');
+    assert.ok([new URL('../library/' + name, pathToFileURL(file)).href, FALLBACK + 'library/' + name].includes(m.src), m.src);
+  } finally {
+    await context.close();
+    await s.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 test('a page two folders deep fails locally and plays the entry from the fallback site', async () => {
@@ -173,7 +272,7 @@ test('speed read-out and rate, kept for the next source', async () => {
 });
 
 test('demo mode: first entry 400 ms after load, looped, with the progress line', async () => {
-  for (const [ed, query] of [[EDITIONS.A_gauge, '?demo&theme=dracula&skin=wood-03'], [EDITIONS.C_tone3, '?demo=0']]) {
+  for (const [ed, query] of [[EDITIONS.A_gauge, '?demo&theme=dracula&skin=wood-03'], [EDITIONS.B, '?skin=&demo'], [EDITIONS.C_tone3, '?demo=0']]) {
     const s = await openEdition(browser, ed, { query, init: [audioProbe], clock: true });
     try {
       const { page } = s;
@@ -203,6 +302,12 @@ test('demo mode: first entry 400 ms after load, looped, with the progress line',
         [6000, 7205.5, '100:00 / 120:05']]) {
         assert.equal(await progress(pos, dur), `▶ PLAYING ${file} · ${times}`);
       }
+      // a local file keeps looping on, and the line keeps naming the demo file
+      await page.setInputFiles('#file', { name: 'mine.mp3', mimeType: 'audio/mpeg', buffer: TONE_BYTES });
+      v = await view(page);
+      assert.equal(v.loop, true);
+      assert.equal(v.track, 'mine.mp3');
+      assert.equal(await progress(2, 3), `▶ PLAYING ${file} · 00:02 / 00:03`);
       // another entry switches looping off; the line still names the demo file
       await entry(page, 2).click();
       v = await view(page);
