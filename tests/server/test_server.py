@@ -588,7 +588,6 @@ class Folders(ServerCase):
         strace = shutil.which("strace")
         if not strace or subprocess.run([strace, "-o", os.devnull, "true"], capture_output=True).returncode:
             self.skipTest("no strace that may trace")
-        trace = os.path.join(self.tmp, "trace")
         env_dir = self.folder("env", files={"b.mp3": b"env"})
         self.folder("run", "library", files={"c.mp3": b"cwd"})
         long_dir = "/" + "d" * (1023 - len("/long.mp3"))  # folder/long.mp3 would be 1024 bytes
@@ -606,23 +605,28 @@ class Folders(ServerCase):
             ({"WAVORN_LIBRARY_DIR": env_dir}, "/library/a.mp3?t=1",
              [f"{env_dir}/a.mp3", "library/a.mp3", "../library/a.mp3", f"{installed}/library/a.mp3"],
              redirect("library/a.mp3")),
-            ({"WAVORN_LIBRARY_DIR": env_dir}, "/library/b.mp3", [f"{env_dir}/b.mp3"], ok_answer("audio/mpeg", b"env")),
+            ({"WAVORN_LIBRARY_DIR": env_dir}, "/library/b.mp3", [f"{env_dir}/b.mp3"],
+             ok_answer("audio/mpeg", b"env")),
             ({"WAVORN_LIBRARY_DIR": env_dir}, "/library/c.mp3", [f"{env_dir}/c.mp3", "library/c.mp3"],
              ok_answer("audio/mpeg", b"cwd")),
             ({"WAVORN_LIBRARY_DIR": long_dir}, "/library/long.mp3",
-             ["library/long.mp3", "../library/long.mp3", f"{installed}/library/long.mp3"], redirect("library/long.mp3")),
+             ["library/long.mp3", "../library/long.mp3", f"{installed}/library/long.mp3"],
+             redirect("library/long.mp3")),
         ]
-        for env, target, paths, answer in cases:
+        for number, (env, target, paths, answer) in enumerate(cases):
             with self.subTest(env=env, target=target):
+                trace = os.path.join(self.tmp, f"trace-{number}")
                 s = self.server(["-o", trace, "-e", "trace=open,openat", PROGRAM, "--port", "0"], program=strace,
                                 cwd=self.run_dir, env=env)
-                mark = os.path.getsize(trace)
+                mark = os.path.getsize(trace)  # what start-up opened
                 got = get(s.port, target)
                 with open(trace) as f:
                     f.seek(mark)
-                    opened = [line.split('"')[1] for line in f if '"' in line and not line.startswith('openat(AT_FDCWD, "/proc')]
-                self.servers.remove(s)
-                s.stop()
+                    opened = [line.split('"')[1] for line in f if '"' in line]
+                last = paths[-1] if paths else ""
+                if last.startswith(installed) and os.path.exists(last):  # an installed file ends the search
+                    kind = "image/jpeg" if last.endswith(".jpg") else "audio/mpeg"
+                    answer = ok_answer(kind, open(last, "rb").read())
                 self.assertEqual(opened, paths or [])
                 self.assertEqual(got, answer or NOT_FOUND)
 
