@@ -318,6 +318,33 @@ test('demo mode: first entry 400 ms after load, looped, with the progress line',
   }
 });
 
+test('demo mode where the browser refuses to play: it goes on as if playing and reports nothing', async () => {
+  // the browser's refusal of a play without a user action
+  const refuse = () => {
+    HTMLMediaElement.prototype.play = function () { return Promise.reject(new DOMException('refused', 'NotAllowedError')); };
+  };
+  const s = await openEdition(browser, EDITIONS.B, { query: '?demo', init: [refuse] });
+  try {
+    const { page } = s;
+    const file = await entry(page, 0).getAttribute('data-file');
+    await until(page, () => document.querySelector('#wavornprog')?.textContent);
+    await page.waitForTimeout(300);
+    const v = await page.evaluate(() => ({
+      button: document.querySelector('#play').textContent,
+      on: [...document.querySelectorAll('.playlist li')].findIndex((li) => li.classList.contains('on')),
+      line: document.querySelector('#wavornprog').textContent,
+    }));
+    assert.equal(v.button, '⏸');
+    assert.equal(v.on, 0);
+    assert.match(v.line, new RegExp(`^▶ PLAYING ${file.replace(/\./g, '\\.')} · 00:00 / \\d\\d:\\d\\d$`));
+    // a press pauses, the next one asks to play again
+    await page.click('#play');
+    await page.click('#play');
+    assert.equal(await page.textContent('#play'), '⏸');
+    assert.deepEqual(page.errors, [], 'nothing is reported');
+  } finally { await s.close(); }
+});
+
 test('no demo key, no demo start', async () => {
   const s = await openEdition(browser, EDITIONS.B, { query: '?theme=nord', init: [audioProbe], clock: true });
   try {
