@@ -345,6 +345,27 @@ test('demo mode where the browser refuses to play: it goes on as if playing and 
   } finally { await s.close(); }
 });
 
+test('⏮ and ⏭ have no action', async () => {
+  for (const ed of [EDITIONS.B, EDITIONS.C_vslider5, EDITIONS.D_stepped5]) {
+    const s = await openEdition(browser, ed, { init: [audioProbe] });
+    try {
+      const { page } = s;
+      const skip = page.locator('.transport button:not(#play)');
+      assert.deepEqual(await skip.allTextContents(), ['⏮', '⏭']);
+      if (ed.gen >= 'C') assert.deepEqual(await skip.evaluateAll((bs) => bs.map((b) => b.id)), ['prev', 'next']);
+      await entry(page, 2).click();
+      await playingAt(page, 0.1);
+      const before = await view(page);
+      await skip.nth(0).click();
+      await skip.nth(1).click();
+      await page.waitForTimeout(200);
+      const v = await view(page);
+      assert.deepEqual([v.on, v.src, v.button, v.paused, v.plays], [[2], before.src, '⏸', false, before.plays], ed.gen);
+      assert.ok(v.time >= before.time, ed.gen);
+    } finally { await s.close(); }
+  }
+});
+
 test('no demo key, no demo start', async () => {
   const s = await openEdition(browser, EDITIONS.B, { query: '?theme=nord', init: [audioProbe], clock: true });
   try {
