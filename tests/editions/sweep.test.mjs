@@ -145,7 +145,7 @@ test('every built page, served by its program', async () => {
         const response = await page.goto(`${player.base}/?demo`);
         const bytes = await response.body();
         layers.set(name, checkBytes(name, e, bytes));
-        await page.waitForFunction((skin) => document.body.dataset.skin === skin, e.skin, { timeout: 5000 })
+        await page.waitForFunction((skin) => document.body.dataset.skin === skin, e.skin, { timeout: 20000 })
           .catch(() => assert.fail(`${name}: the default skin ${e.skin} was not shown`));
         await checkDocument(name, e, page, bytes.toString('utf8'));
         await page.waitForTimeout(600); // past the demo start

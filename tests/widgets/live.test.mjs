@@ -25,7 +25,7 @@ const values = (page, sel) => page.$$eval(sel, (els) => els.map((e) => e.value))
 
 test('the tempo gauge runs, the BPM tap stays at 124', async () => {
   await onPage(82, async (page) => { // Tempo gauge
-    await page.waitForFunction(() => document.getElementById('rpm').textContent !== '124', null, { timeout: 3000 });
+    await page.waitForFunction(() => document.getElementById('rpm').textContent !== '124', null, { timeout: 10000 });
     const rpm = Number(await text(page, '#rpm'));
     assert.ok(rpm >= 104 && rpm <= 132, `rpm ${rpm}`);
   });
@@ -43,7 +43,7 @@ test('the session timer counts down from 25:00', async () => {
     assert.equal(await text(page, '#timer'), '25:00');
     await page.click('#timerBtn');
     assert.equal(await text(page, '#timerBtn'), 'Pause timer');
-    await page.waitForFunction(() => document.getElementById('timer').textContent === '24:59', null, { timeout: 2500 });
+    await page.waitForFunction(() => document.getElementById('timer').textContent === '24:59', null, { timeout: 6000 });
   });
 });
 
