@@ -87,38 +87,6 @@ const char *const MATERIALS[20] = {"cement", "rust",    "wood",   "plants", "vin
                                    "marble", "leather", "carbon", "brick",  "granite", "slate",     "copper",
                                    "brass",  "denim",   "paper",  "glass",  "water",   "bark"};
 
-struct DRow {
-    const char *shape, *pos, *extra, *eq;
-    int bands;
-    const char *module, *workflow;
-};
-// Layout of editions 131-150.
-const DRow D_TABLE[20] = {
-    {"cathedral-console", "right", "binaural beats", "vertical-slider", 4, "Metronome", "dawn patrol playlist"},
-    {"suitcase-player", "bottom", "loop lab", "rotary-knob", 4, "Chromatic tuner", "archive restoration"},
-    {"lighthouse-beacon", "left", "stereo field", "horizontal-fader", 3, "Waveform editor", "live-stream rundown"},
-    {"submarine-porthole", "top", "sleep fade + crossfade", "drawbar", 9, "Stem faders", "dance-class counts"},
-    {"observatory-dome", "right", "binaural beats", "parametric", 5, "Chord chart", "road-trip legs"},
-    {"telegraph-desk", "bottom", "loop lab", "vertical-slider", 6, "Key wheel", "study sprint cycles"},
-    {"carousel-canopy", "left", "stereo field", "rotary-knob", 7, "BPM tap", "market-day busking"},
-    {"pagoda-stack", "top", "sleep fade + crossfade", "horizontal-fader", 9, "Spectrogram",
-     "ceremony processional"},
-    {"igloo-dome", "right", "binaural beats", "stepped-switch", 5, "Reverb map", "afterparty wind-down"},
-    {"greenhouse-arch", "bottom", "loop lab", "vertical-slider", 9, "Radio scanner", "training montage"},
-    {"clocktower", "left", "stereo field", "arc-fader", 7, "Karaoke scroll", "garden party rotation"},
-    {"windmill", "top", "sleep fade + crossfade", "tone presets", 5, "Drum machine · 32 steps",
-     "night-market stroll"},
-    {"hot-air-balloon", "right", "binaural beats", "vertical-slider", 10, "Arpeggiator", "ferry crossing set"},
-    {"pirate-ship", "bottom", "loop lab", "horizontal-fader", 12, "Vocoder", "campfire circle"},
-    {"rocket-capsule", "left", "stereo field", "rotary-knob", 9, "Looper pedal", "gallery opening"},
-    {"typewriter-desk", "top", "sleep fade + crossfade", "vertical-slider", 12, "Tape echo", "parade route"},
-    {"loom-frame", "right", "binaural beats", "parametric", 4, "Bitcrusher", "harbor sunset set"},
-    {"ferris-wheel", "bottom", "loop lab", "drawbar", 5, "Sidechain meter", "mountain lodge evening"},
-    {"aquarium-tank", "left", "stereo field", "stepped-switch", 7, "Harmony stack", "rehearsal-room run-through"},
-    {"stadium-bowl", "top", "sleep fade + crossfade", "horizontal-fader", 15, "Confetti cannon",
-     "finale encore ladder"},
-};
-
 const int TRACKS_IN_CATALOGUE = 782;
 
 struct Problems {
@@ -344,7 +312,7 @@ void read_layout(Problems &pb, int num, const json &v, Layout &l) {
 }
 
 void check_layout_d(Problems &pb, int num, const Layout &l) {
-    const DRow &d = D_TABLE[num - 131];
+    const Layout d = layout_d(num);
     auto same = [&](const char *field, const std::string &got, const std::string &want) {
         if (got != want)
             pb.add(num, std::string("layout: ") + field, "\"" + got + "\", expected \"" + want + "\"");
@@ -415,7 +383,7 @@ void check_playlists(Problems &pb, Catalogue &cat) {
     for (size_t i = 0; i < cat.shared_playlist.size(); i++)
         check_entry(pb, 0, "shared_playlist entry " + std::to_string(i + 1), cat.shared_playlist[i]);
 
-    std::map<std::string, std::set<int>> owners; // track file name -> editions naming it
+    std::map<std::string, std::set<int>> owners;        // track file name -> editions naming it
     std::map<std::string, std::pair<int, Entry>> first; // track file name -> the first entry naming it
     for (auto &r : cat.records) {
         if (r.playlist.size() != 6)

@@ -63,6 +63,7 @@ std::string html_escape(std::string_view text); // & < > " and ' as &#x27;
 
 // Widgets of generations C and D (widgets.cpp).
 Layout layout_c(int num);                            // the cycles, 081-130
+Layout layout_d(int num);                            // the table, 131-150
 std::string eq_title(const Record &r);               // "5-band vertical-slider EQ"
 std::string eq_section(const Record &r);             // whole <section class="panel" id="sec-eq">...</section>
 std::string deck_extra(const Record &r);             // h2 and its row

@@ -25,12 +25,6 @@ constexpr std::array<std::string_view, 25> C_SHAPES = {
     "guitar-amp",     "spaceship-console", "vending-machine", "train-window",  "gramophone",
     "synth-keyboard", "mixer-strip",       "pedalboard",      "smart-speaker", "wall-jukebox"};
 
-constexpr std::array<std::string_view, 20> D_SHAPES = {
-    "cathedral-console", "suitcase-player", "lighthouse-beacon", "submarine-porthole", "observatory-dome",
-    "telegraph-desk",    "carousel-canopy", "pagoda-stack",      "igloo-dome",         "greenhouse-arch",
-    "clocktower",        "windmill",        "hot-air-balloon",   "pirate-ship",        "rocket-capsule",
-    "typewriter-desk",   "loom-frame",      "ferris-wheel",      "aquarium-tank",      "stadium-bowl"};
-
 constexpr std::array<std::string_view, 4> POSITIONS = {"bottom", "top", "left", "right"};
 constexpr std::array<std::string_view, 3> C_EXTRAS = {"binaural beats", "loop lab", "stereo field"};
 constexpr std::string_view SLEEP_FADE = "sleep fade + crossfade";
@@ -61,12 +55,39 @@ constexpr std::array<CRow, 10> C_ROWS = {{
     {"vertical-slider", 7, "Readout", "setlist builder"},
 }};
 
-constexpr std::array<std::string_view, 20> D_MODULES = {
-    "Metronome",   "Chromatic tuner", "Waveform editor", "Stem faders",
-    "Chord chart", "Key wheel",       "BPM tap",         "Spectrogram",
-    "Reverb map",  "Radio scanner",   "Karaoke scroll",  "Drum machine · 32 steps",
-    "Arpeggiator", "Vocoder",         "Looper pedal",    "Tape echo",
-    "Bitcrusher",  "Sidechain meter", "Harmony stack",   "Confetti cannon"};
+// The generation D table, one row per edition from 131; position and deck extra follow from D_POS_EXTRA.
+struct DRow {
+    std::string_view shape, eq;
+    int bands;
+    std::string_view module, workflow;
+};
+constexpr std::array<DRow, 20> D_ROWS = {{
+    {"cathedral-console", "vertical-slider", 4, "Metronome", "dawn patrol playlist"},
+    {"suitcase-player", "rotary-knob", 4, "Chromatic tuner", "archive restoration"},
+    {"lighthouse-beacon", "horizontal-fader", 3, "Waveform editor", "live-stream rundown"},
+    {"submarine-porthole", "drawbar", 9, "Stem faders", "dance-class counts"},
+    {"observatory-dome", "parametric", 5, "Chord chart", "road-trip legs"},
+    {"telegraph-desk", "vertical-slider", 6, "Key wheel", "study sprint cycles"},
+    {"carousel-canopy", "rotary-knob", 7, "BPM tap", "market-day busking"},
+    {"pagoda-stack", "horizontal-fader", 9, "Spectrogram", "ceremony processional"},
+    {"igloo-dome", "stepped-switch", 5, "Reverb map", "afterparty wind-down"},
+    {"greenhouse-arch", "vertical-slider", 9, "Radio scanner", "training montage"},
+    {"clocktower", "arc-fader", 7, "Karaoke scroll", "garden party rotation"},
+    {"windmill", "tone presets", 5, "Drum machine · 32 steps", "night-market stroll"},
+    {"hot-air-balloon", "vertical-slider", 10, "Arpeggiator", "ferry crossing set"},
+    {"pirate-ship", "horizontal-fader", 12, "Vocoder", "campfire circle"},
+    {"rocket-capsule", "rotary-knob", 9, "Looper pedal", "gallery opening"},
+    {"typewriter-desk", "vertical-slider", 12, "Tape echo", "parade route"},
+    {"loom-frame", "parametric", 4, "Bitcrusher", "harbor sunset set"},
+    {"ferris-wheel", "drawbar", 5, "Sidechain meter", "mountain lodge evening"},
+    {"aquarium-tank", "stepped-switch", 7, "Harmony stack", "rehearsal-room run-through"},
+    {"stadium-bowl", "horizontal-fader", 15, "Confetti cannon", "finale encore ladder"},
+}};
+
+// Whether some generation D row holds v in the given column.
+bool in_d(std::string_view DRow::*column, std::string_view v) {
+    return std::any_of(D_ROWS.begin(), D_ROWS.end(), [&](const DRow &d) { return d.*column == v; });
+}
 
 // EQ kinds with the band counts each one occurs with, and whether generation C uses it.
 struct EqKind {
@@ -346,6 +367,23 @@ Layout layout_c(int num) {
     return l;
 }
 
+Layout layout_d(int num) {
+    Layout l;
+    if (num < FIRST_D || num > LAST_D)
+        return l;
+    const int j = num - FIRST_D;
+    const DRow &row = D_ROWS[j];
+    const PosExtra &pe = D_POS_EXTRA[j % D_POS_EXTRA.size()];
+    l.shape = str(row.shape);
+    l.pos = str(pe.pos);
+    l.extra = str(pe.extra);
+    l.eq = str(row.eq);
+    l.bands = row.bands;
+    l.module = str(row.module);
+    l.workflow = str(row.workflow);
+    return l;
+}
+
 std::string eq_title(const Record &r) {
     const std::string n = std::to_string(r.layout.bands);
     const std::string &kind = r.layout.eq;
@@ -500,11 +538,11 @@ std::string layout_errors(const std::vector<Record> &records) {
                 err(num, "bands", std::to_string(l.bands) + ", the cycle gives " + std::to_string(want.bands));
             same("module", l.module, want.module);
             same("workflow", l.workflow, want.workflow);
-            if (contains(D_SHAPES, l.shape))
+            if (in_d(&DRow::shape, l.shape))
                 err(num, "shape", "\"" + l.shape + "\" is a generation D shape");
             if (l.extra == SLEEP_FADE)
                 err(num, "extra", "\"" + l.extra + "\" is a generation D deck extra");
-            if (contains(D_MODULES, l.module))
+            if (in_d(&DRow::module, l.module))
                 err(num, "module", "\"" + l.module + "\" is a generation D module kind");
             if (const EqKind *k = find_eq(l.eq); k && !k->in_c)
                 err(num, "eq", "\"" + l.eq + "\" is a generation D EQ kind");
@@ -512,11 +550,12 @@ std::string layout_errors(const std::vector<Record> &records) {
                 err(num, "bands", std::to_string(l.bands) + " bands occur only in generation D");
         } else if (num >= FIRST_D && num <= LAST_D) {
             const int j = num - FIRST_D;
-            if (!contains(D_SHAPES, l.shape))
+            if (!in_d(&DRow::shape, l.shape))
                 err(num, "shape", "\"" + l.shape + "\" is not a generation D shape");
-            else if (l.shape != D_SHAPES[j])
+            else if (l.shape != D_ROWS[j].shape)
                 err(num, "shape",
-                    "\"" + l.shape + "\", edition " + std::to_string(num) + " has \"" + str(D_SHAPES[j]) + "\"");
+                    "\"" + l.shape + "\", edition " + std::to_string(num) + " has \"" + str(D_ROWS[j].shape) +
+                        "\"");
             d_shapes[l.shape].push_back(num);
             const PosExtra &pe = D_POS_EXTRA[j % D_POS_EXTRA.size()];
             if (l.pos != pe.pos)
@@ -531,7 +570,7 @@ std::string layout_errors(const std::vector<Record> &records) {
                 err(num, "eq", "unknown EQ kind \"" + l.eq + "\"");
             else if (std::find(k->bands.begin(), k->bands.end(), l.bands) == k->bands.end())
                 err(num, "bands", std::to_string(l.bands) + " bands do not occur with " + l.eq);
-            if (!contains(D_MODULES, l.module))
+            if (!in_d(&DRow::module, l.module))
                 err(num, "module", "\"" + l.module + "\" is not a generation D module kind");
             d_modules[l.module].push_back(num);
             if (std::string f = workflow_fault(l.workflow); !f.empty())

@@ -475,6 +475,18 @@ std::vector<Record> good_layouts() {
 void test_checks() {
     check_eq(layout_errors(good_layouts()), "", "the layouts of 081-150 pass");
     for (int n = 131; n <= 150; ++n) {
+        const Layout got = layout_d(n), &want = D_TABLE[n - 131];
+        const std::string at = "edition " + std::to_string(n) + " ";
+        check_eq(got.shape, want.shape, at + "shape");
+        check_eq(got.pos, want.pos, at + "position");
+        check_eq(got.extra, want.extra, at + "deck extra");
+        check_eq(got.eq, want.eq, at + "EQ kind");
+        check(got.bands == want.bands, at + "band count");
+        check_eq(got.module, want.module, at + "module");
+        check_eq(got.workflow, want.workflow, at + "workflow");
+    }
+    check(layout_d(130).shape.empty() && layout_d(151).shape.empty(), "no D layout outside 131-150");
+    for (int n = 131; n <= 150; ++n) {
         Record r;
         r.num = n;
         r.layout = D_TABLE[n - 131];
