@@ -3,31 +3,14 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { startPlayer } from '../lib/player.mjs';
+import { rawGet, startPlayer } from '../lib/player.mjs';
 import { programs, expectations, DIST, EDITIONS_OUT } from './expect.mjs';
 
 const PROGRAMS = programs();
 const EXPECT = expectations();
 
-// One raw HTTP exchange; resolves to { status, headers (lower-case names), body (Buffer) }.
-export function get(port, target) {
-  return new Promise((resolve, reject) => {
-    const chunks = [];
-    const s = net.connect(port, '127.0.0.1', () => s.write(`GET ${target} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n`));
-    s.on('data', (d) => chunks.push(d));
-    s.on('error', reject);
-    s.on('end', () => {
-      const all = Buffer.concat(chunks);
-      const cut = all.indexOf('\r\n\r\n');
-      const head = all.subarray(0, cut).toString('latin1').split('\r\n');
-      const headers = Object.fromEntries(head.slice(1).map((l) => [l.slice(0, l.indexOf(':')).toLowerCase(), l.slice(l.indexOf(':') + 1).trim()]));
-      resolve({ status: Number(head[0].split(' ')[1]), headers, body: all.subarray(cut + 4) });
-    });
-  });
-}
 
 async function pool(items, size, work) {
   const results = new Map();
@@ -79,12 +62,12 @@ test('programs: static, version line, embedded photo, page route length', async 
     assert.equal(html.at(-1), 0);
     const p = await startPlayer(name, { env: { WAVORN_SKINS_DIR: decoy } });
     try {
-      const r = await get(p.port, '/');
+      const r = await rawGet(p.port, '/');
       assert.equal(r.status, 200, name);
       assert.equal(r.headers['content-type'], 'text/html; charset=utf-8');
       assert.equal(Number(r.headers['content-length']), page.length, `${name}: announced length`);
       assert.ok(r.body.equals(page), `${name}: page body differs from the assembled page`);
-      const s = await get(p.port, `/skins/${e.skin}.jpg`);
+      const s = await rawGet(p.port, `/skins/${e.skin}.jpg`);
       assert.equal(s.status, 200);
       assert.ok(s.body.equals(photo), `${name}: default skin not answered from the embedded photo`);
       assert.ok(p.line.startsWith(`${name} playing at http://127.0.0.1:${p.port}/?demo&theme=${e.theme}&skin=${e.skin} `));

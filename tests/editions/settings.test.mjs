@@ -5,10 +5,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { ROOT, startPlayer } from '../lib/player.mjs';
+import { ROOT, rawGet, startPlayer } from '../lib/player.mjs';
 
 const BASE = 'https://players.example.net:8443/';
 const HOST = 'players.example.net';
@@ -19,20 +18,6 @@ const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'settings-'));
 const build = path.join(tmp, 'build'), dist = path.join(tmp, 'dist'), empty = path.join(tmp, 'empty');
 const PROGRAMS = ['player-001-vantrel', 'player-029-dalvero', 'player-131-farstrel'];
 
-function get(port, target) {
-  return new Promise((resolve, reject) => {
-    const chunks = [];
-    const s = net.connect(port, '127.0.0.1', () => s.write(`GET ${target} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n`));
-    s.on('data', (d) => chunks.push(d));
-    s.on('error', reject);
-    s.on('end', () => {
-      const all = Buffer.concat(chunks), cut = all.indexOf('\r\n\r\n');
-      const head = all.subarray(0, cut).toString('latin1').split('\r\n');
-      const headers = Object.fromEntries(head.slice(1).map((l) => [l.slice(0, l.indexOf(':')).toLowerCase(), l.slice(l.indexOf(':') + 1).trim()]));
-      resolve({ status: Number(head[0].split(' ')[1]), headers, body: all.subarray(cut + 4).toString('utf8') });
-    });
-  });
-}
 
 // a make of its own, not a part of the make that may run these tests
 const makeEnv = Object.fromEntries(Object.entries(process.env).filter(([k]) => !['MAKEFLAGS', 'MFLAGS', 'MAKELEVEL'].includes(k)));
@@ -57,7 +42,7 @@ test('the settings stand in every page and reach the redirects', async () => {
     const p = await startPlayer(path.join(dist, 'bin', name),
       { cwd: empty, env: { WAVORN_SKINS_DIR: empty, WAVORN_LIBRARY_DIR: empty } });
     try {
-      const page = (await get(p.port, '/')).body;
+      const page = (await rawGet(p.port, '/')).body.toString('utf8');
       assert.ok(page.includes(`<title>WAVORN ${title} — ${HOST}</title>`), `${name}: title`);
       for (const d of DEFAULTS) assert.ok(!page.includes(d), `${name}: ${d} left in the page`);
       const footer = page.match(/<footer>[\s\S]*?<\/footer>/)[0];
@@ -74,7 +59,7 @@ test('the settings stand in every page and reach the redirects', async () => {
         ['/skins/wood-01.jpg', `${BASE}skins/wood-01.jpg`],
         ['/library/next-player-alvostri-radio.mp3', `${BASE}library/next-player-alvostri-radio.mp3`],
       ]) {
-        const r = await get(p.port, target);
+        const r = await rawGet(p.port, target);
         assert.equal(r.status, 302, `${name}: ${target}`);
         assert.equal(r.headers.location, location, `${name}: ${target}`);
       }
