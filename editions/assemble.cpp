@@ -14,7 +14,6 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <utf8proc.h>
 
 namespace fs = std::filesystem;
 
@@ -215,16 +214,8 @@ void check_page(const std::string &page) {
         throw Failure("the page holds a zero byte");
     if (page.find('\r') != std::string::npos)
         throw Failure("the page holds a carriage return");
-    auto p = reinterpret_cast<const utf8proc_uint8_t *>(page.data());
-    utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(page.size());
-    while (left > 0) {
-        utf8proc_int32_t cp;
-        utf8proc_ssize_t n = utf8proc_iterate(p, left, &cp);
-        if (n <= 0)
-            throw Failure("the page is not valid UTF-8");
-        p += n;
-        left -= n;
-    }
+    if (!valid_utf8(page))
+        throw Failure("the page is not valid UTF-8");
 }
 
 struct Settings {

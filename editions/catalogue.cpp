@@ -562,6 +562,11 @@ std::string track_file_name(const Entry &e) {
     return out + ".mp3";
 }
 
+bool valid_utf8(std::string_view text) {
+    std::vector<utf8proc_int32_t> cps;
+    return code_points(text, cps);
+}
+
 std::string html_escape(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -60,6 +60,7 @@ std::string playlist_markup(const Record &r);     // the six li elements
 
 // Markup helpers (catalogue.cpp).
 std::string html_escape(std::string_view text); // & < > " and ' as &#x27;
+bool valid_utf8(std::string_view text);
 
 // Widgets of generations C and D (widgets.cpp).
 Layout layout_c(int num);                            // the cycles, 081-130
