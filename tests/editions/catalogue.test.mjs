@@ -236,6 +236,13 @@ function treeWith(file, change) {
   return root;
 }
 
+// A copy of the fixture tree with raw bytes appended to one file.
+function treeWithBytes(file, bytes) {
+  const root = treeWith(file, (s) => s);
+  fs.appendFileSync(path.join(root, file), Buffer.from(bytes));
+  return root;
+}
+
 test('bad page sources and settings stop the assembly and leave nothing behind', () => {
   const cases = [
     ['unknown slot', 21, { root: treeWith('page/gen-b.html', (s) => s.replace('{{tagline}}', '{{tagline2}}')) }, 'page/gen-b.html: unknown slot {{tagline2}}'],
@@ -243,6 +250,7 @@ test('bad page sources and settings stop the assembly and leave nothing behind',
     ['keywords in a page that has none', 2, { root: treeWith('page/widgets/fm-dial.html', (s) => s.replace('88', '{{kw1}}')) }, 'page/widgets/fm-dial.html: slot {{kw1}} has no value'],
     ['record text in the two-deck page', 1, { root: treeWith('twodeck/page.html', (s) => s.replace('Vantrel —', '{{title}} —')) }, 'twodeck/page.html: slot {{title}} has no value'],
     ['carriage return', 21, { root: treeWith('page/common.css', (s) => s.replace('\n', '\r\n')) }, 'page/common.css: holds a carriage return'],
+    ['a byte that is not UTF-8', 21, { root: treeWithBytes('page/common.css', [0x2f, 0x2a, 0xff, 0x2a, 0x2f]) }, 'the page is not valid UTF-8'],
     ['byte-order mark', 21, { root: treeWith('page/gen-b.html', (s) => '\ufeff' + s) }, 'page/gen-b.html: begins with a byte-order mark'],
     ['include outside the tree', 21, { root: treeWith('page/gen-b.html', (s) => s.replace('{{include:page/common.css}}', '{{include:../etc/passwd}}')) }, 'include of a path outside the tree'],
     ['missing include', 21, { root: treeWith('page/gen-b.html', (s) => s.replace('common.css', 'nothing.css')) }, 'page/nothing.css: cannot be read'],
