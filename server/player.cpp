@@ -12,9 +12,13 @@
 #include "edition.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -42,6 +47,8 @@ constexpr size_t OPENER_SIZE = 512;     // longest opener command line: 98 bytes
 constexpr size_t SKIN_REDIRECT_SIZE = 512;
 constexpr size_t TRACK_REDIRECT_SIZE = 640;
 constexpr size_t FALLBACK_BASE_MAX = 304;
+constexpr int LINGER_MS = 2000;          // input read and thrown away after an answer, at most this long
+constexpr size_t LINGER_BYTES = 1 << 20; // and at most this much
 
 static_assert(sizeof(size_t) == 8, "lengths are unsigned 64-bit");
 static_assert(sizeof(PLAYER_HTML) >= 1 && PLAYER_HTML[sizeof(PLAYER_HTML) - 1] == '\0',
@@ -123,11 +130,20 @@ constexpr char OK_HEADER[] = "HTTP/1.1 200 OK\r\nContent-Type: %s\r\nContent-Len
 constexpr char REDIRECT[] =
     "HTTP/1.1 302 Found\r\nLocation: %s%s%s%s\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 constexpr char NOT_FOUND[] = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+constexpr char PARTIAL_HEADER[] = "HTTP/1.1 206 Partial Content\r\nContent-Type: %s\r\n"
+                                  "Content-Range: bytes %llu-%llu/%llu\r\nContent-Length: %zu\r\n"
+                                  "Cache-Control: public, max-age=86400\r\nConnection: close\r\n\r\n";
+constexpr char UNSATISFIABLE[] = "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */%llu\r\n"
+                                 "Content-Length: 0\r\nConnection: close\r\n\r\n";
 
 static_assert(sizeof(NOT_FOUND) - 1 == 64);
 // The 200 header's fixed text is 110 bytes; with the longest content type and a 20-digit length it fits.
 static_assert(sizeof(OK_HEADER) - 1 - 5 == 110);
 static_assert(110 + sizeof("text/html; charset=utf-8") - 1 + 20 < HEADER_SIZE);
+// The 206 header with three 20-digit numbers and a 20-digit length fits the same buffer.
+static_assert(sizeof(PARTIAL_HEADER) - 1 - 14 + sizeof("audio/mpeg") - 1 + 4 * 20 < HEADER_SIZE);
+static_assert(sizeof(UNSATISFIABLE) - 1 - 4 + 20 < HEADER_SIZE);
+static_assert(sizeof(unsigned long long) == 8);
 
 constexpr char PAGE_TYPE[] = "text/html; charset=utf-8";
 constexpr char PHOTO_TYPE[] = "image/jpeg";
@@ -227,11 +243,10 @@ void send_all(int conn, const char *bytes, size_t length) {
     send_flags(conn, bytes, length, 0);
 }
 
-// The 200 answer. The header is held back (MSG_MORE) so that it leaves in one segment with the body's start.
-void reply(int conn, const char *type, const void *body, size_t length) {
-    char header[HEADER_SIZE];
-    const int header_length = std::snprintf(header, sizeof header, OK_HEADER, type, length);
-    if (header_length < 0 || static_cast<size_t>(header_length) >= sizeof header)
+// A formed header, then the body. The header is held back (MSG_MORE) so that it leaves in one segment with
+// the body's start.
+void send_answer(int conn, const char *header, int header_length, const void *body, size_t length) {
+    if (header_length < 0 || static_cast<size_t>(header_length) >= HEADER_SIZE)
         return;
     const int more = length > 0 ? MSG_MORE : 0;
     if (!send_flags(conn, header, static_cast<size_t>(header_length), more))
@@ -239,25 +254,149 @@ void reply(int conn, const char *type, const void *body, size_t length) {
     send_all(conn, static_cast<const char *>(body), length);
 }
 
-// The 200 answer with a whole file, read into one heap buffer; a file that cannot be sized, buffered or read
-// whole gets no answer at all.
-void reply_file(int conn, std::FILE *file, const char *type) {
-    if (std::fseek(file, 0, SEEK_END) != 0)
+// The 200 answer.
+void reply(int conn, const char *type, const void *body, size_t length) {
+    char header[HEADER_SIZE];
+    send_answer(conn, header, std::snprintf(header, sizeof header, OK_HEADER, type, length), body, length);
+}
+
+// ---- byte ranges --------------------------------------------------------------------------------------
+
+// One range of bytes asked for by a Range header: bytes=A-B, bytes=A- or bytes=-N.
+struct byte_range {
+    bool given = false;         // a Range header of one of the three forms
+    bool suffix = false;        // bytes=-N
+    uint64_t first = 0;         // A, or N
+    uint64_t last = UINT64_MAX; // B; to the end when it is missing
+};
+
+// Moves past the digits at `at` and takes their value; nullptr when it does not fit 64 bits.
+const char *read_number(const char *at, const char *end, uint64_t &value) {
+    value = 0;
+    for (; at < end && *at >= '0' && *at <= '9'; ++at) {
+        const uint64_t digit = static_cast<uint64_t>(*at - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return nullptr;
+        value = value * 10 + digit;
+    }
+    return at;
+}
+
+// The range of a Range value; any other value (several ranges, another unit, A > B, signs, blanks, numbers
+// beyond 64 bits) gives none, and the whole file is answered.
+byte_range parse_range(const char *value, size_t length) {
+    constexpr char unit[] = "bytes=";
+    byte_range range;
+    if (length < sizeof unit - 1 || strncasecmp(value, unit, sizeof unit - 1) != 0)
+        return range;
+    const char *const end = value + length;
+    const char *const from = value + sizeof unit - 1;
+    uint64_t first = 0, last = 0;
+    const char *const dash = read_number(from, end, first);
+    if (dash == nullptr || dash == end || *dash != '-')
+        return range;
+    const char *const stop = read_number(dash + 1, end, last);
+    if (stop != end)
+        return range;
+    const bool has_first = dash > from, has_last = stop > dash + 1;
+    if ((!has_first && !has_last) || (has_first && has_last && first > last))
+        return range;
+    range.given = true;
+    range.suffix = !has_first;
+    range.first = has_first ? first : last;
+    range.last = has_first && has_last ? last : UINT64_MAX;
+    return range;
+}
+
+// The bytes [from, to] of a file of `size` bytes that the range names; false when the file cannot satisfy it.
+bool range_slice(const byte_range &range, uint64_t size, uint64_t &from, uint64_t &to) {
+    if (range.suffix) {
+        if (range.first == 0 || size == 0)
+            return false;
+        from = range.first >= size ? 0 : size - range.first;
+    } else {
+        if (range.first >= size)
+            return false;
+        from = range.first;
+    }
+    to = range.last < size ? range.last : size - 1;
+    return true;
+}
+
+// The 206 answer with the bytes [from, to] of a file of `size` bytes.
+void reply_partial(int conn, const char *type, const void *body, uint64_t from, uint64_t to, uint64_t size) {
+    char header[HEADER_SIZE];
+    const size_t length = static_cast<size_t>(to - from + 1);
+    const int header_length =
+        std::snprintf(header, sizeof header, PARTIAL_HEADER, type, static_cast<unsigned long long>(from),
+                      static_cast<unsigned long long>(to), static_cast<unsigned long long>(size), length);
+    send_answer(conn, header, header_length, body, length);
+}
+
+// The 416 answer for a file of `size` bytes.
+void reply_unsatisfiable(int conn, uint64_t size) {
+    char header[HEADER_SIZE];
+    const int header_length =
+        std::snprintf(header, sizeof header, UNSATISFIABLE, static_cast<unsigned long long>(size));
+    send_answer(conn, header, header_length, nullptr, 0);
+}
+
+// ---- files --------------------------------------------------------------------------------------------
+
+// A folder entry opened for reading when it is a regular file, with its size; a FIFO, folder, device or
+// socket counts as missing (-1). The open never waits: a FIFO without a writer would hold it for good.
+int open_regular(const char *path, uint64_t &size) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+        close(fd);
+        return -1;
+    }
+    size = static_cast<uint64_t>(info.st_size);
+    return fd;
+}
+
+// Reads length bytes from offset on; false when fewer can be had (a read error, a file that shrank).
+bool read_whole(int fd, char *buffer, size_t length, uint64_t offset) {
+    while (length > 0) {
+        const ssize_t got = pread(fd, buffer, length, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        buffer += got;
+        length -= static_cast<size_t>(got);
+        offset += static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
+// The answer with a file, or with the slice of it that a range names, read into one heap buffer; a file
+// whose bytes cannot be buffered or read gets no answer at all.
+void reply_file(int conn, int fd, uint64_t size, const char *type, const byte_range &range) {
+    uint64_t from = 0, to = 0;
+    if (range.given && !range_slice(range, size, from, to)) {
+        reply_unsatisfiable(conn, size);
         return;
-    const long size = std::ftell(file);
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0)
-        return;
-    const size_t length = static_cast<size_t>(size);
+    }
+    const uint64_t length = range.given ? to - from + 1 : size;
     char *buffer = static_cast<char *>(std::malloc(length > 0 ? length : 1));
     if (buffer == nullptr)
         return;
-    if (std::fread(buffer, 1, length, file) == length)
-        reply(conn, type, buffer, length);
+    if (read_whole(fd, buffer, length, from)) {
+        if (range.given)
+            reply_partial(conn, type, buffer, from, to, size);
+        else
+            reply(conn, type, buffer, length);
+    }
     std::free(buffer);
 }
 
-// Folder search of one route: the first folder whose file opens answers; no such folder, the redirect.
-void search_folders(int conn, const folder_list &list, const char *name) {
+// Folder search of one route: the first folder that holds the file as a regular file answers; no such
+// folder, the redirect.
+void search_folders(int conn, const folder_list &list, const char *name, const byte_range &range) {
     const char *first = std::getenv(list.variable);
     const char *folders[1 + FIXED_FOLDERS];
     size_t count = 0;
@@ -271,11 +410,12 @@ void search_folders(int conn, const folder_list &list, const char *name) {
         const int path_length = std::snprintf(path, sizeof path, PATH_FORM, folders[i], name, list.suffix);
         if (path_length < 0 || static_cast<size_t>(path_length) >= sizeof path)
             continue; // a cut path could name another file
-        std::FILE *file = std::fopen(path, "rb");
-        if (file == nullptr)
+        uint64_t size = 0;
+        const int fd = open_regular(path, size);
+        if (fd < 0)
             continue;
-        reply_file(conn, file, list.type);
-        std::fclose(file);
+        reply_file(conn, fd, size, list.type, range);
+        close(fd);
         return; // later folders are never tried
     }
 
@@ -284,6 +424,123 @@ void search_folders(int conn, const folder_list &list, const char *name) {
         std::snprintf(redirect, list.redirect_size, REDIRECT, FALLBACK_BASE, list.site_dir, name, list.suffix);
     if (length > 0 && static_cast<size_t>(length) < list.redirect_size)
         send_all(conn, redirect, static_cast<size_t>(length));
+}
+
+// ---- the request --------------------------------------------------------------------------------------
+
+// What the answer needs from the header lines that the one receive delivered.
+struct request_head {
+    bool complete = false;       // the blank line that ends the header was received
+    bool body = false;           // a body is announced: Content-Length above 0, or Transfer-Encoding
+    int ranges = 0;              // Range lines
+    const char *range = nullptr; // the first one's value, without the blanks around it
+    size_t range_length = 0;
+};
+
+// Whether the header line [line, end) is the field `name` (lower case, matched in any case) followed by a
+// colon; then `value` is what follows, without blanks around it.
+template <size_t N>
+bool field_value(const char *line, const char *end, const char (&name)[N], const char *&value, size_t &length) {
+    constexpr size_t n = N - 1;
+    if (static_cast<size_t>(end - line) <= n || line[n] != ':' || strncasecmp(line, name, n) != 0)
+        return false;
+    const char *at = line + n + 1;
+    const char *stop = end;
+    while (at < stop && (*at == ' ' || *at == '\t'))
+        ++at;
+    while (stop > at && (stop[-1] == ' ' || stop[-1] == '\t'))
+        --stop;
+    value = at;
+    length = static_cast<size_t>(stop - at);
+    return true;
+}
+
+// The header lines after the request line, up to the blank line that ends them. A line counts only when its
+// end (LF, or CR LF) was received, so a line that the receive cut is not taken.
+request_head read_head(const char *request) {
+    request_head head;
+    for (const char *line = std::strchr(request, '\n'); line != nullptr;) {
+        ++line;
+        const char *const next = std::strchr(line, '\n');
+        if (next == nullptr)
+            break;
+        const char *const end = next > line && next[-1] == '\r' ? next - 1 : next;
+        if (end == line) {
+            head.complete = true;
+            break;
+        }
+        const char *value = nullptr;
+        size_t length = 0;
+        if (field_value(line, end, "range", value, length)) {
+            if (head.ranges++ == 0) {
+                head.range = value;
+                head.range_length = length;
+            }
+        } else if (field_value(line, end, "content-length", value, length)) {
+            head.body = head.body || std::strspn(value, "0") < length;
+        } else if (field_value(line, end, "transfer-encoding", value, length)) {
+            head.body = true;
+        }
+        line = next;
+    }
+    return head;
+}
+
+// Milliseconds from `since` to now.
+long elapsed_ms(const timespec &since) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000;
+}
+
+// The one receive of the request. One interrupted before it took anything (the process stopped and
+// continued) is made again for what is left of the bounded wait; when nothing is left, it takes only what has
+// already come.
+ssize_t receive_request(int conn, char *request, size_t size) {
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        const ssize_t got = recv(conn, request, size, 0);
+        if (got >= 0 || errno != EINTR)
+            return got;
+        const long left = PEER_WAIT_SECONDS * 1000L - elapsed_ms(start);
+        if (left <= 0)
+            return recv(conn, request, size, MSG_DONTWAIT);
+        const timeval wait = {left / 1000, left % 1000 * 1000};
+        setsockopt(conn, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    }
+}
+
+// Whether input is waiting on the connection now.
+bool input_waiting(int conn) {
+    char byte;
+    return recv(conn, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
+// After an answer that may leave input unread: closing now would reset the connection and throw away the
+// part of the answer that the client has not read yet. So the write side is shut, and what comes is read and
+// thrown away until the client closes, for a bounded time and amount.
+void linger(int conn, char *buffer, size_t size) {
+    shutdown(conn, SHUT_WR);
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (size_t taken = 0; taken < LINGER_BYTES;) {
+        const long left = LINGER_MS - elapsed_ms(start);
+        if (left <= 0)
+            return;
+        pollfd ready = {conn, POLLIN, 0};
+        const int events = poll(&ready, 1, static_cast<int>(left));
+        if (events < 0 && errno == EINTR)
+            continue;
+        if (events <= 0)
+            return;
+        const ssize_t got = recv(conn, buffer, size, MSG_DONTWAIT);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0)
+            return;
+        taken += static_cast<size_t>(got);
+    }
 }
 
 // Copies a name, cut to size - 1 bytes.
@@ -303,7 +560,7 @@ void skins_route(int conn, const char *target) {
     else if (std::strcmp(name, DEFAULT_SKIN) == 0)
         reply(conn, PHOTO_TYPE, SKIN_JPG, sizeof SKIN_JPG);
     else
-        search_folders(conn, SKIN_FOLDERS, name);
+        search_folders(conn, SKIN_FOLDERS, name, byte_range{});
 }
 
 bool track_name_ok(const char *name) {
@@ -317,36 +574,45 @@ bool track_name_ok(const char *name) {
     return true;
 }
 
-void library_route(int conn, const char *target) {
+// A track is answered whole, or by the one range of bytes that a single Range line asks for.
+void library_route(int conn, const char *target, const request_head &head) {
     char name[TRACK_NAME_SIZE];
     take_name(name, sizeof name, target + sizeof LIBRARY_PREFIX - 1);
     if (char *query = std::strchr(name, '?'))
         *query = '\0';
-    if (!track_name_ok(name))
+    if (!track_name_ok(name)) {
         send_all(conn, NOT_FOUND, sizeof NOT_FOUND - 1);
-    else
-        search_folders(conn, TRACK_FOLDERS, name);
+        return;
+    }
+    const byte_range range = head.ranges == 1 ? parse_range(head.range, head.range_length) : byte_range{};
+    search_folders(conn, TRACK_FOLDERS, name, range);
 }
 
 static_assert(TARGET_SIZE == 511 + 1, "the width in the scan format below");
 
-// Reads the one request of a connection and answers it by its target.
+// Reads the one request of a connection and answers it by its target. When input may remain unread (the
+// receive filled the buffer or cut the header, a body is announced, or more has come), the close lingers.
 void serve(int conn) {
     const timeval wait = {PEER_WAIT_SECONDS, 0};
     setsockopt(conn, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     setsockopt(conn, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
 
     char request[REQUEST_SIZE] = {};
-    recv(conn, request, sizeof request - 1, 0);
+    const ssize_t got = receive_request(conn, request, sizeof request - 1);
     char target[TARGET_SIZE] = {};
     std::sscanf(request, "%*s %511s", target);
+    const request_head head = read_head(request);
 
     if (begins_with(target, SKINS_PREFIX))
         skins_route(conn, target);
     else if (begins_with(target, LIBRARY_PREFIX))
-        library_route(conn, target);
+        library_route(conn, target, head);
     else
         reply(conn, PAGE_TYPE, PLAYER_HTML, sizeof PLAYER_HTML - 1);
+
+    if (got > 0 &&
+        (static_cast<size_t>(got) == sizeof request - 1 || !head.complete || head.body || input_waiting(conn)))
+        linger(conn, request, sizeof request);
 }
 
 // ---- start-up -----------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -59,6 +60,19 @@ def redirect(path):
     return (b"HTTP/1.1 302 Found\r\nLocation: " + FALLBACK.encode() + path.encode()
             + b"\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
 
+
+def partial(body, first, size, content_type="audio/mpeg"):
+    return (b"HTTP/1.1 206 Partial Content\r\nContent-Type: " + content_type.encode() + b"\r\nContent-Range: bytes "
+            + f"{first}-{first + len(body) - 1}/{size}".encode() + b"\r\nContent-Length: " + str(len(body)).encode()
+            + b"\r\nCache-Control: public, max-age=86400\r\nConnection: close\r\n\r\n" + body)
+
+
+def unsatisfiable(size):
+    return (b"HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" + str(size).encode()
+            + b"\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+
+
+HUGE = 8 << 40  # bytes of a sparse file that no buffer can hold
 
 PAGE_ANSWER = ok_answer("text/html; charset=utf-8", PAGE)
 PHOTO_ANSWER = ok_answer("image/jpeg", PHOTO)
@@ -489,6 +503,123 @@ class Routes(ServerCase):
                           "Content-Length: 0\r\nConnection: close\r\n\r\n").encode())
 
 
+class Ranges(ServerCase):
+    """Byte ranges of a track that a folder holds; everything else answers as without a Range line."""
+
+    SIZE = 1000
+
+    def setUp(self):
+        super().setUp()
+        self.track = os.urandom(self.SIZE)
+        run_dir = self.folder("run")
+        self.folder("run", "library", files={"t.mp3": self.track, "empty.mp3": b""})
+        self.folder("run", "skins", files={"wood-01.jpg": b"wood photo"})
+        self.s = self.server(cwd=run_dir, env={"WAVORN_LIBRARY_DIR": self.folder("empty")})
+
+    def ask(self, lines, target="/library/t.mp3", method="GET", body=b"", shutdown=False):
+        head = f"{method} {target} HTTP/1.1\r\nHost: 127.0.0.1\r\n{lines}\r\n".encode("latin-1")
+        return exchange(self.s.port, head + body, shutdown=shutdown)
+
+    def test_range_forms(self):
+        t, n = self.track, self.SIZE
+        whole = ok_answer("audio/mpeg", t)
+        top = (1 << 64) - 1
+        # (header lines, answer)
+        cases = [
+            ("", whole),
+            ("Range: bytes=0-9\r\n", partial(t[0:10], 0, n)),
+            ("Range: bytes=10-\r\n", partial(t[10:], 10, n)),
+            ("Range: bytes=0-\r\n", partial(t, 0, n)),
+            ("Range: bytes=999-999\r\n", partial(t[999:], 999, n)),
+            ("Range: bytes=990-5000\r\n", partial(t[990:], 990, n)),  # cut at the end
+            (f"Range: bytes=0-{top}\r\n", partial(t, 0, n)),
+            ("Range: bytes=-10\r\n", partial(t[-10:], n - 10, n)),
+            ("Range: bytes=-1000\r\n", partial(t, 0, n)),
+            ("Range: bytes=-5000\r\n", partial(t, 0, n)),
+            ("Range: bytes=007-008\r\n", partial(t[7:9], 7, n)),
+            ("range: bytes=5-6\r\n", partial(t[5:7], 5, n)),
+            ("RANGE:bytes=5-6\r\n", partial(t[5:7], 5, n)),
+            ("Range: \t bytes=5-6 \t\r\n", partial(t[5:7], 5, n)),
+            ("Range: Bytes=5-6\r\n", partial(t[5:7], 5, n)),
+            ("Cookie: a=1\r\nRange: bytes=5-6\r\nAccept: */*\r\n", partial(t[5:7], 5, n)),
+            # the file cannot satisfy these
+            ("Range: bytes=1000-\r\n", unsatisfiable(n)),
+            ("Range: bytes=1000-2000\r\n", unsatisfiable(n)),
+            (f"Range: bytes={top}-\r\n", unsatisfiable(n)),
+            ("Range: bytes=-0\r\n", unsatisfiable(n)),
+            # ignored: the whole file
+            ("Range: bytes=5-4\r\n", whole),
+            ("Range: bytes=0-1,5-6\r\n", whole),
+            ("Range: bytes=0-1, 5-6\r\n", whole),
+            ("Range: bytes=0-1,\r\n", whole),
+            ("Range: items=0-1\r\n", whole),
+            ("Range: bytes 0-1\r\n", whole),
+            ("Range: bytes = 0-1\r\n", whole),
+            ("Range: bytes=0 - 1\r\n", whole),
+            ("Range: bytes=+1-2\r\n", whole),
+            ("Range: bytes=1-+2\r\n", whole),
+            ("Range: bytes=-1-2\r\n", whole),
+            ("Range: bytes=--1\r\n", whole),
+            ("Range: bytes=-\r\n", whole),
+            ("Range: bytes=\r\n", whole),
+            ("Range: bytes=1\r\n", whole),
+            ("Range: bytes=a-b\r\n", whole),
+            ("Range: bytes=0x10-\r\n", whole),
+            ("Range:\r\n", whole),
+            (f"Range: bytes={top + 1}-\r\n", whole),
+            (f"Range: bytes=0-{top + 1}\r\n", whole),
+            (f"Range: bytes=-{top + 1}\r\n", whole),
+            ("Range: bytes=" + "9" * 40 + "-\r\n", whole),
+            ("Range: bytes=0-9\r\nRange: bytes=0-9\r\n", whole),  # two Range lines
+            # not a Range line of the header
+            ("Cookie: a=1; Range: bytes=0-9\r\n", whole),
+            ("X-Range: bytes=0-9\r\n", whole),
+            ("Ranges: bytes=0-9\r\n", whole),
+            ("Range : bytes=0-9\r\n", whole),
+            ("X-Note: a\r\n Range: bytes=0-9\r\n", whole),  # a continuation of the line before
+            ("\r\nRange: bytes=0-9\r\n", whole),  # after the blank line that ends the header
+        ]
+        for lines, answer in cases:
+            with self.subTest(lines=lines):
+                self.assertEqual(self.ask(lines), answer)
+
+    def test_where_ranges_apply(self):
+        t, n = self.track, self.SIZE
+        ask = lambda target, lines="Range: bytes=0-3\r\n": self.ask(lines, target)
+        cases = [
+            (ask("/library/t.mp3?t=10"), partial(t[:4], 0, n)),
+            (self.ask("Range: bytes=0-3\r\n", method="HEAD"), partial(t[:4], 0, n)),
+            (ask("/library/empty.mp3"), unsatisfiable(0)),
+            (ask("/library/empty.mp3", "Range: bytes=-1\r\n"), unsatisfiable(0)),
+            (ask("/library/empty.mp3", "Range: bytes=0-0\r\n"), unsatisfiable(0)),
+            (ask("/library/empty.mp3", "Range: bytes=1-0\r\n"), ok_answer("audio/mpeg", b"")),
+            (ask("/library/none.mp3"), redirect("library/none.mp3")),
+            (ask("/library/none.mp3", "Range: bytes=5000-\r\n"), redirect("library/none.mp3")),
+            (ask("/library/BAD.mp3"), NOT_FOUND),
+            (ask("/"), PAGE_ANSWER),
+            (ask("/skins/wood-01.jpg"), ok_answer("image/jpeg", b"wood photo")),
+            (ask(f"/skins/{SKIN}.jpg"), PHOTO_ANSWER),
+            (ask("/skins/wood-02.jpg"), redirect("skins/wood-02.jpg")),
+        ]
+        for number, (got, answer) in enumerate(cases):
+            with self.subTest(case=number):
+                self.assertEqual(got, answer)
+
+    def test_range_outside_the_header(self):
+        whole = ok_answer("audio/mpeg", self.track)
+        body = b"Range: bytes=0-9\r\n"
+        self.assertEqual(self.ask(f"Content-Length: {len(body)}\r\n", method="POST", body=body), whole)
+        # a second request on the connection is never read
+        second = b"GET /library/t.mp3 HTTP/1.1\r\nRange: bytes=0-9\r\n\r\n"
+        self.assertEqual(self.ask("", body=second), whole)
+        # a line that the one receive cut, without its end, is not taken
+        cut = b"GET /library/t.mp3 HTTP/1.1\r\nRange: bytes=0-9"
+        self.assertEqual(exchange(self.s.port, cut, shutdown=True), whole)
+        # bare line feeds end lines too
+        self.assertEqual(exchange(self.s.port, b"GET /library/t.mp3 HTTP/1.1\nRange: bytes=2-3\n\n"),
+                         partial(self.track[2:4], 2, self.SIZE))
+
+
 # ---- folder search ------------------------------------------------------------------------------------
 
 
@@ -563,16 +694,55 @@ class Folders(ServerCase):
         self.assertEqual(get(s.port, "/skins/wood-04.jpg"), ok_answer("image/jpeg", b""))
         self.assertEqual(get(s.port, "/library/big.mp3"), ok_answer("audio/mpeg", binary))
 
-    def test_unreadable_file_gets_no_answer(self):
-        # opens, but cannot be read whole (a folder by that name): nothing is sent, later folders are not tried
+    def test_entries_that_are_no_files_are_passed_over(self):
+        """A FIFO, a folder or a device named like the file counts as missing: the next folder answers, or the
+        redirect. Opening a FIFO never waits for a writer."""
         env_dir = self.folder("env")
-        os.mkdir(os.path.join(env_dir, "a.mp3"))
-        os.mkdir(os.path.join(env_dir, "wood-01.jpg"))
-        self.folder("run", "library", files={"a.mp3": b"cwd"})
-        self.folder("run", "skins", files={"wood-01.jpg": b"cwd"})
-        s = self.start(WAVORN_LIBRARY_DIR=env_dir, WAVORN_SKINS_DIR=env_dir)
-        self.assertEqual(get(s.port, "/library/a.mp3"), b"")
-        self.assertEqual(get(s.port, "/skins/wood-01.jpg"), b"")
+        for name in ("a.mp3", "wood-01.jpg"):
+            os.mkfifo(os.path.join(env_dir, name))
+        os.mkdir(os.path.join(env_dir, "b.mp3"))
+        os.mkdir(os.path.join(env_dir, "wood-02.jpg"))
+        os.symlink("/dev/null", os.path.join(env_dir, "c.mp3"))
+        os.symlink("/dev/zero", os.path.join(env_dir, "wood-03.jpg"))
+        self.folder("run", "library", files={"a.mp3": b"cwd a", "b.mp3": b"cwd b", "c.mp3": b"cwd c"})
+        self.folder("run", "skins", files={"wood-01.jpg": b"cwd 1", "wood-02.jpg": b"cwd 2", "wood-03.jpg": b"cwd 3"})
+        none_dir = self.folder("none")  # holds only entries that are no files
+        os.mkfifo(os.path.join(none_dir, "d.mp3"))
+        os.mkdir(os.path.join(self.run_dir, "library", "d.mp3"))
+        with socket.socket(socket.AF_UNIX) as unix:
+            unix.bind(os.path.join(self.run_dir, "library", "e.mp3"))
+            s = self.start(WAVORN_LIBRARY_DIR=env_dir, WAVORN_SKINS_DIR=env_dir)
+            t = self.start(WAVORN_LIBRARY_DIR=none_dir)
+            cases = [
+                (s, "/library/a.mp3", ok_answer("audio/mpeg", b"cwd a")),
+                (s, "/library/b.mp3", ok_answer("audio/mpeg", b"cwd b")),
+                (s, "/library/c.mp3", ok_answer("audio/mpeg", b"cwd c")),
+                (s, "/library/a.mp3", ok_answer("audio/mpeg", b"cwd a")),  # the FIFO still holds nothing up
+                (s, "/skins/wood-01.jpg", ok_answer("image/jpeg", b"cwd 1")),
+                (s, "/skins/wood-02.jpg", ok_answer("image/jpeg", b"cwd 2")),
+                (s, "/skins/wood-03.jpg", ok_answer("image/jpeg", b"cwd 3")),
+                (t, "/library/d.mp3", redirect("library/d.mp3")),
+                (t, "/library/e.mp3", redirect("library/e.mp3")),
+                (s, "/", PAGE_ANSWER),
+            ]
+            for server, target, answer in cases:
+                with self.subTest(target=target):
+                    self.assertEqual(get(server.port, target, timeout=10), answer)
+
+    def test_file_whose_buffer_cannot_be_had_gets_no_answer(self):
+        # a sparse file far larger than memory: nothing is sent and later folders are not tried; a range of it
+        # costs only its own bytes
+        env_dir = self.folder("env")
+        try:
+            with open(os.path.join(env_dir, "huge.mp3"), "wb") as f:
+                f.truncate(HUGE)
+        except OSError:
+            self.skipTest("no sparse file of 8 TiB here")
+        self.folder("run", "library", files={"huge.mp3": b"cwd"})
+        s = self.start(WAVORN_LIBRARY_DIR=env_dir)
+        self.assertEqual(get(s.port, "/library/huge.mp3"), b"")
+        self.assertEqual(exchange(s.port, b"GET /library/huge.mp3 HTTP/1.1\r\nRange: bytes=-4\r\n\r\n"),
+                         partial(b"\0" * 4, HUGE - 4, HUGE))
         self.assertEqual(get(s.port, "/"), PAGE_ANSWER)
 
     @unittest.skipIf(os.geteuid() == 0, "root reads every file")
@@ -787,6 +957,140 @@ class StalledReader(ServerCase):
             pass
         stalled.close()
         self.assertLess(got, TRACK_20MB)
+
+
+def wait_then_read(port, pieces, wait=1.0, gap=0.2, timeout=20):
+    """Sends the pieces gap seconds apart, waits, then reads until the server's end of the connection. A reset
+    raises ConnectionResetError."""
+    with socket.create_connection(("127.0.0.1", port), timeout=timeout) as c:
+        for i, piece in enumerate(pieces):
+            if i:
+                time.sleep(gap)
+            c.sendall(piece)
+        time.sleep(wait)
+        chunks = []
+        while chunk := c.recv(1 << 16):
+            chunks.append(chunk)
+        return b"".join(chunks)
+
+
+class Lingering(ServerCase):
+    """Requests that leave input unread still get their whole answer, and a clean end of the connection."""
+
+    def setUp(self):
+        super().setUp()
+        self.track = os.urandom(347_122)
+        self.folder("run", "library", files={"t.mp3": self.track})
+        self.s = self.server(cwd=self.folder("run"))
+
+    def test_long_and_unfinished_requests_get_their_whole_answer(self):
+        track = ok_answer("audio/mpeg", self.track)
+        cookie = lambda size: b"Cookie: c=" + b"x" * size + b"\r\n"
+        get_track = b"GET /library/t.mp3 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        # (pieces sent, answer)
+        cases = [
+            ([get_track + cookie(5_000) + b"\r\n"], track),
+            ([get_track + cookie(16_000) + b"\r\n"], track),
+            ([get_track + cookie(60_000) + b"\r\n"], track),
+            ([b"GET / HTTP/1.1\r\n" + cookie(5_000) + b"\r\n"], PAGE_ANSWER),
+            ([get_track + cookie(4_000), b"Accept: */*\r\n\r\n"], track),  # the header in two pieces
+            ([get_track, b"Accept: */*\r\n\r\n"], track),
+            ([b"POST /library/t.mp3 HTTP/1.1\r\nContent-Length: 10240\r\n\r\n", b"b" * 10240], track),
+            ([b"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", b"5\r\nhello\r\n0\r\n\r\n"], PAGE_ANSWER),
+            ([(get_track + b"\r\n") * 2], track),  # a second request, never answered
+        ]
+        for pieces, answer in cases:
+            with self.subTest(pieces=[p[:48] for p in pieces]):
+                self.assertEqual(wait_then_read(self.s.port, pieces), answer)
+        self.assertEqual(get(self.s.port, "/library/t.mp3"), track)
+
+    def test_ordinary_request_is_closed_at_once(self):
+        """A client that has its answer and stays connected does not hold the next one."""
+        with socket.create_connection(("127.0.0.1", self.s.port), timeout=10) as c:
+            c.sendall(b"GET /library/t.mp3 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+            data = b""
+            while chunk := c.recv(1 << 16):
+                data += chunk
+            self.assertEqual(data, ok_answer("audio/mpeg", self.track))
+            start = time.monotonic()
+            self.assertEqual(get(self.s.port, "/"), PAGE_ANSWER)
+            self.assertLess(time.monotonic() - start, 1.0)
+
+    def test_client_that_goes_on_sending_is_dropped(self):
+        """The close lingers at most about 2 s and 1 MiB: a sender that does not stop holds the next client no
+        longer."""
+        for pace, bound in [(0.05, 4.0), (0, 1.5)]:  # trickling: the time bound; flooding: the byte bound
+            with self.subTest(pace=pace):
+                c = socket.create_connection(("127.0.0.1", self.s.port), timeout=10)
+                c.sendall(b"POST / HTTP/1.1\r\nContent-Length: 100000000\r\n\r\n")
+                stop = time.monotonic() + 8
+
+                def send_on():
+                    try:
+                        while time.monotonic() < stop:
+                            c.sendall(b"z" * 65536)
+                            time.sleep(pace)
+                    except OSError:
+                        pass
+
+                sender = threading.Thread(target=send_on)
+                sender.start()
+                time.sleep(0.3)
+                start = time.monotonic()
+                self.assertEqual(get(self.s.port, "/library/t.mp3"), ok_answer("audio/mpeg", self.track))
+                self.assertLess(time.monotonic() - start, bound)
+                stop = 0
+                sender.join()
+                c.close()
+
+
+class Interrupted(ServerCase):
+    """The server stopped and continued (Ctrl-Z, fg) while it waits for a request."""
+
+    def setUp(self):
+        super().setUp()
+        self.folder("run", "library", files={"t.mp3": b"track"})
+        self.s = self.server(cwd=self.folder("run"))
+
+    def stop_for(self, seconds):
+        os.kill(self.s.pid(), signal.SIGSTOP)
+        time.sleep(seconds)
+        os.kill(self.s.pid(), signal.SIGCONT)
+
+    def test_request_after_a_stop_is_read(self):
+        track = ok_answer("audio/mpeg", b"track")
+        request = b"GET /library/t.mp3 HTTP/1.1\r\n\r\n"
+        # (seconds stopped, whether the request is sent while stopped)
+        for seconds, during in [(0.3, False), (0.3, True), (6, True)]:
+            with self.subTest(seconds=seconds, during=during):
+                with socket.create_connection(("127.0.0.1", self.s.port), timeout=15) as c:
+                    time.sleep(0.3)
+                    os.kill(self.s.pid(), signal.SIGSTOP)
+                    time.sleep(seconds / 2)
+                    if during:
+                        c.sendall(request)
+                    time.sleep(seconds / 2)
+                    os.kill(self.s.pid(), signal.SIGCONT)
+                    time.sleep(0.3)
+                    if not during:
+                        c.sendall(request)
+                    data = b""
+                    while chunk := c.recv(1 << 16):
+                        data += chunk
+                    self.assertEqual(data, track)
+
+    def test_the_bounded_wait_holds_overall(self):
+        with socket.create_connection(("127.0.0.1", self.s.port), timeout=30) as silent:
+            start = time.monotonic()
+            time.sleep(0.5)
+            self.stop_for(3)
+            data = b""
+            while chunk := silent.recv(1 << 16):
+                data += chunk
+            waited = time.monotonic() - start
+        self.assertEqual(data, PAGE_ANSWER)  # counted as empty
+        self.assertGreater(waited, 4.5)
+        self.assertLess(waited, 7.0)  # not a new wait of 5 s after the continue
 
 
 # ---- the built file -----------------------------------------------------------------------------------
