@@ -23,7 +23,7 @@ themeSel.onchange=()=>setTheme(themeSel.value);
 const audio=document.createElement("audio");
 const playBtn=$("#play"),fileIn=$("#file"),speed=$("#speed"),speedVal=$("#speedVal"),track=$("#track");
 const bands=bandControls(),entries=$$(".playlist li");
-let ctx=null,analyser=null,playing=false,demoOsc=[],bin=null,t=0;
+let ctx=null,analyser=null,playing=false,starts=0,demoOsc=[],bin=null,t=0;
 function ensureCtx(){
   if(ctx)return;
   const Ctx=window.AudioContext||window.webkitAudioContext;
@@ -43,7 +43,15 @@ function ensureCtx(){
   ctx.createMediaElementSource(audio).connect(analyser);
 }
 function wake(){ensureCtx();ctx.resume()}
-function play(){audio.play().catch(()=>{})}
+// only a refusal of the latest play stops the player: a new source cuts a pending play short too
+function play(){
+  const n=++starts;
+  audio.play().catch(e=>{if(n==starts&&e.name=="NotAllowedError")stopped()});
+}
+function stopped(){
+  playing=false;
+  playBtn.textContent="▶";
+}
 // every new source keeps the speed slider's rate; a replaced local file's object URL is released
 function setSource(url){
   if(audio.src.startsWith("blob:"))URL.revokeObjectURL(audio.src);
@@ -69,8 +77,9 @@ function togglePlay(){
   playing=!playing;
   playBtn.textContent=playing?"⏸":"▶";
   if(playing){
-    if(audio.src)play();
-    else if(entries.length)playTrack(entries[0]);
+    if(audio.src&&!audio.error)play();
+    // a source that failed starts the marked entry again
+    else if(entries.length)playTrack(audio.error&&$(".playlist li.on")||entries[0]);
     else demoTone();
   }else{
     audio.pause();
@@ -83,7 +92,7 @@ function playTrack(li){
   wake();
   stopDemo();
   audio.onerror=()=>{
-    if(audio.dataset.fb)return;
+    if(audio.dataset.fb)return stopped();
     audio.dataset.fb=1;
     setSource(FALLBACK+li.dataset.src.replace("../",""));
     play();
@@ -104,7 +113,7 @@ playBtn.onclick=togglePlay;
 fileIn.onchange=()=>{
   const f=fileIn.files[0];
   if(!f)return;
-  audio.onerror=null;
+  audio.onerror=stopped;
   setSource(URL.createObjectURL(f));
   track.textContent=f.name;
   filePicked();
@@ -121,6 +130,7 @@ audio.onended=()=>{
   const i=entries.findIndex(e=>e.classList.contains("on"));
   const next=i<0?entries[0]:entries[i+1];
   if(next)playTrack(next);
+  else stopped();
 };
 const binBtn=$("#binBtn");
 if(binBtn)binBtn.onclick=()=>{

@@ -130,7 +130,8 @@ function makeDeck(id) {
     });
   };
   el.onplay = () => { play.textContent = '⏸'; jog.classList.add('spin'); };
-  el.onpause = () => { play.textContent = '▶'; jog.classList.remove('spin'); };
+  // a new source stops the element without a pause event, but empties it
+  el.onpause = el.onemptied = () => { play.textContent = '▶'; jog.classList.remove('spin'); };
   $('#back' + id).onclick = () => { el.currentTime = Math.max(0, el.currentTime - SEEK_STEP); };
   $('#fwd' + id).onclick = () => { el.currentTime = el.currentTime + SEEK_STEP; };
   $('#cue' + id).onclick = () => { el.currentTime = d.cue; };
@@ -157,10 +158,15 @@ function fmt(s) {
   return Math.floor(s / 60) + ':' + String(Math.floor(s % 60)).padStart(2, '0');
 }
 
+// A load that fails leaves a pending play unpaused; pausing it lets the next press start the deck.
+function halt(e) {
+  e.target.pause();
+}
+
 function loadFile(id, file) {
   if (!file) return;
   const d = decks[id];
-  d.el.onerror = null;
+  d.el.onerror = halt;
   setSrc(d, URL.createObjectURL(file));
   $('#t' + id).textContent = file.name.replace(/\.[^.]+$/, '');
   $('#a' + id).textContent = 'Local MP3 · ' + (file.size / 1048576).toFixed(1) + ' MB';
@@ -273,8 +279,8 @@ function fixedEntry(tr) {
   li.title = 'Play ' + tr.text + ' on Deck ' + tr.deck + ' — real MP3 file';
   li.onclick = () => {
     const d = decks[tr.deck], el = d.el;
-    el.onerror = () => {
-      if (el.dataset.fb) return;
+    el.onerror = (e) => {
+      if (el.dataset.fb) return halt(e);
       el.dataset.fb = '1';
       setSrc(d, FALLBACK + 'library/' + tr.file);
       el.play().catch(() => {});
@@ -375,7 +381,7 @@ $('#files').onchange = (e) => {
 $('#demo').onclick = () => {
   [['A', TRACKS[0], '128'], ['B', TRACKS[1], '122']].forEach(([id, tr, bpm]) => {
     const d = decks[id];
-    d.el.onerror = null;
+    d.el.onerror = halt;
     setSrc(d, tr.src);
     d.el.loop = true;
     $('#t' + id).textContent = tr.file;

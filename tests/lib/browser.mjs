@@ -20,12 +20,15 @@ export async function launch({ autoplay = true, args = [] } = {}) {
   return chromium.launch({ executablePath: chromiumPath(), headless: true, args: flags });
 }
 
-// A page that collects script errors; `errors` is checked by the caller.
+// A page that collects script errors and console lines; `errors` is checked by the caller. The console lets a
+// test follow a page without evaluating in it, which would count as a user action there.
 export async function openPage(browser, url, { init, viewport = { width: 1280, height: 900 } } = {}) {
   const context = await browser.newContext({ viewport });
   const page = await context.newPage();
   page.errors = [];
+  page.console = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));
+  page.on('console', (m) => page.console.push(m.text()));
   if (init) await page.addInitScript(init);
   if (url) await page.goto(url);
   return page;

@@ -27,8 +27,11 @@ export const EDITIONS = {
 };
 
 // Chromium that resolves no host name but the loopback address: nothing of a test reaches outside.
-export function launch() {
-  return launchBrowser({ args: ['--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1'] });
+// strict: sound only after a user action, as desktop browsers hold a page nobody has clicked yet.
+export function launch({ strict = false } = {}) {
+  const args = ['--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1'];
+  if (strict) args.push('--autoplay-policy=document-user-activation-required');
+  return launchBrowser({ autoplay: !strict, args });
 }
 
 // Records the audio graph the page builds: every connected node, every connection, oscillator starts and stops,
@@ -117,10 +120,12 @@ export async function openEdition(browser, edition, {
     await page.clock.pauseAt(1000);
   }
   for (const fn of init) await page.addInitScript(fn);
-  const files = async () => page.$$eval('.playlist li', (lis) => lis.map((li) => li.dataset.file));
+  // the playlist's file names from the page as served, not through the browser: an evaluation in the page
+  // counts as a user action there
+  const files = async (p) => [...(await (await fetch(player.base + p)).text()).matchAll(/data-file="([^"]+)"/g)].map((m) => m[1]);
   const load = async (q = query, p = pathname) => {
+    if (library === 'tone') for (const f of await files(p)) fs.copyFileSync(TONE, path.join(lib, f));
     await page.goto(`${player.base}${p}${q}`);
-    if (library === 'tone') for (const f of await files()) fs.copyFileSync(TONE, path.join(lib, f));
   };
   await load();
   return {

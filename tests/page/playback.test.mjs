@@ -51,7 +51,7 @@ test('first press starts entry 1; pause and play resume the same source', async 
   } finally { await s.close(); }
 });
 
-test('end of a track starts the next entry; the end of the last starts nothing', async () => {
+test('end of a track starts the next entry; the end of the last starts nothing and shows ▶', async () => {
   const s = await openEdition(browser, EDITIONS.C_gauge, { init: [audioProbe] });
   try {
     const { page } = s;
@@ -67,15 +67,11 @@ test('end of a track starts the next entry; the end of the last starts nothing',
     await entry(page, 5).click();
     await playingAt(page, 0.05);
     await nearEnd();
-    await until(page, () => window.__probe.media.ended);
-    await page.waitForTimeout(300);
+    await until(page, () => window.__probe.media.ended && document.querySelector('#play').textContent === '▶');
     v = await view(page);
     assert.deepEqual(v.on, [5], 'the list does not wrap');
     assert.ok(v.src.endsWith(files[5]));
-    assert.equal(v.button, '⏸');
-    // pause, then play: the ended source starts again from its beginning
-    await page.click('#play');
-    assert.equal((await view(page)).button, '▶');
+    // one press: the ended source starts again from its beginning
     await page.click('#play');
     await until(page, () => { const m = window.__probe.media; return !m.paused && !m.ended && m.currentTime > 0; });
     v = await view(page);
@@ -101,7 +97,7 @@ test('a track neither the server nor the fallback site gives is tried exactly tw
     const v = await view(page);
     const direct = FALLBACK + 'library/' + file;
     assert.equal(v.src, direct);
-    assert.equal(v.button, '⏸');
+    assert.equal(v.button, '▶');
     // the player's answer (a redirect to the fallback site, which fails) and one retry there; no third load
     assert.deepEqual(seen, [`${s.player.base}/library/${file}`, direct]);
     assert.deepEqual(s.external.requests.filter((u) => u.includes('/library/')), [direct]);
@@ -318,10 +314,15 @@ test('demo mode: first entry 400 ms after load, looped, with the progress line',
   }
 });
 
-test('demo mode where the browser refuses to play: it goes on as if playing and reports nothing', async () => {
-  // the browser's refusal of a play without a user action
+test('demo mode where the browser refuses to play: the button shows ▶, the progress line goes on, nothing is reported', async () => {
+  // the browser's refusal of a play until the user has clicked the page
   const refuse = () => {
-    HTMLMediaElement.prototype.play = function () { return Promise.reject(new DOMException('refused', 'NotAllowedError')); };
+    const play = HTMLMediaElement.prototype.play;
+    let clicked = false;
+    addEventListener('pointerdown', () => { clicked = true; }, true);
+    HTMLMediaElement.prototype.play = function () {
+      return clicked ? play.apply(this, arguments) : Promise.reject(new DOMException('refused', 'NotAllowedError'));
+    };
   };
   const s = await openEdition(browser, EDITIONS.B, { query: '?demo', init: [refuse] });
   try {
@@ -334,12 +335,12 @@ test('demo mode where the browser refuses to play: it goes on as if playing and 
       on: [...document.querySelectorAll('.playlist li')].findIndex((li) => li.classList.contains('on')),
       line: document.querySelector('#wavornprog').textContent,
     }));
-    assert.equal(v.button, '⏸');
+    assert.equal(v.button, '▶');
     assert.equal(v.on, 0);
     assert.match(v.line, new RegExp(`^▶ PLAYING ${file.replace(/\./g, '\\.')} · 00:00 / \\d\\d:\\d\\d$`));
-    // a press pauses, the next one asks to play again
+    // one press plays
     await page.click('#play');
-    await page.click('#play');
+    await until(page, () => document.querySelector('#wavornprog').textContent.includes(' · 00:01 / '));
     assert.equal(await page.textContent('#play'), '⏸');
     assert.deepEqual(page.errors, [], 'nothing is reported');
   } finally { await s.close(); }

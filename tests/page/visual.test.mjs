@@ -74,7 +74,7 @@ for (const [ed, H, light] of [[EDITIONS.A_mixer, 170, 'github-light'], [EDITIONS
   });
 }
 
-test('bars follow the analyser while playing, and show nothing when the list has ended', async () => {
+test('bars follow the analyser while playing, and go idle when the list has ended', async () => {
   const s = await openEdition(browser, EDITIONS.C_gauge, { init: [canvasProbe, audioProbe] });
   try {
     const { page } = s;
@@ -87,9 +87,10 @@ test('bars follow the analyser while playing, and show nothing when the list has
     assert.ok(peak >= 1 && peak <= 3, `peak at bar ${peak}`);
     assert.ok(heights.slice(20).every((h) => h < heights[peak] / 2), 'high bars stay low');
     await page.evaluate(() => { const m = window.__probe.media; m.currentTime = m.duration - 0.1; });
-    await until(page, () => window.__probe.media.ended);
-    await until(page, () => window.__frames.at(-1).bars.every((b) => b.rect[3] === 0));
-    assert.equal(await page.textContent('#play'), '⏸');
+    const stoppedAt = await until(page, () => window.__probe.media.ended && document.querySelector('#play').textContent === '▶' && window.__frames.length);
+    await until(page, (n) => window.__frames.length > n, stoppedAt);
+    const last = await lastFrame(page);
+    checkIdle(last.frame, last.n, 760, 160, await colours(page));
   } finally { await s.close(); }
 });
 

@@ -185,6 +185,8 @@ test('under a browser that holds the context until the user acts, the first Play
     await page.waitForTimeout(700);
     assert.deepEqual(await page.evaluate(() => [window.__rec.ctxs[0].state, window.__rec.media.map((el) => el.paused)]),
       ['suspended', [true, true]], 'nothing plays before a gesture');
+    assert.deepEqual([(await texts(page, 'A'))[5], (await texts(page, 'B'))[5], await page.$$eval('.jog.spin', (j) => j.length)],
+      ['▶', '▶', 0], 'and both decks show it');
     await page.click('#playA');
     await until(page, () => window.__rec.media.every((el) => !el.paused && el.currentTime > 0.2));
     assert.deepEqual(await texts(page, 'A').then((t) => t[5]), '⏸');
