@@ -47,8 +47,9 @@ constexpr size_t OPENER_SIZE = 512;     // longest opener command line: 98 bytes
 constexpr size_t SKIN_REDIRECT_SIZE = 512;
 constexpr size_t TRACK_REDIRECT_SIZE = 640;
 constexpr size_t FALLBACK_BASE_MAX = 304;
-constexpr int LINGER_MS = 2000;          // input read and thrown away after an answer, at most this long
-constexpr size_t LINGER_BYTES = 1 << 20; // and at most this much
+constexpr size_t HOLD_BACK_MAX = 1 << 20; // largest body whose header is held back to share its first segment
+constexpr int LINGER_MS = 2000;           // input read and thrown away after an answer, at most this long
+constexpr size_t LINGER_BYTES = 1 << 20;  // and at most this much
 
 static_assert(sizeof(size_t) == 8, "lengths are unsigned 64-bit");
 static_assert(sizeof(PLAYER_HTML) >= 1 && PLAYER_HTML[sizeof(PLAYER_HTML) - 1] == '\0',
@@ -243,12 +244,13 @@ void send_all(int conn, const char *bytes, size_t length) {
     send_flags(conn, bytes, length, 0);
 }
 
-// A formed header, then the body. The header is held back (MSG_MORE) so that it leaves in one segment with
-// the body's start.
+// A formed header, then the body. Before a body of up to HOLD_BACK_MAX bytes the header is held back
+// (MSG_MORE) so that it leaves in one segment with the body's start; before a larger body that costs more than
+// it saves (bench/server).
 void send_answer(int conn, const char *header, int header_length, const void *body, size_t length) {
     if (header_length < 0 || static_cast<size_t>(header_length) >= HEADER_SIZE)
         return;
-    const int more = length > 0 ? MSG_MORE : 0;
+    const int more = length > 0 && length <= HOLD_BACK_MAX ? MSG_MORE : 0;
     if (!send_flags(conn, header, static_cast<size_t>(header_length), more))
         return;
     send_all(conn, static_cast<const char *>(body), length);
