@@ -732,6 +732,9 @@ class Folders(ServerCase):
     def test_file_whose_buffer_cannot_be_had_gets_no_answer(self):
         # a sparse file far larger than memory: nothing is sent and later folders are not tried; a range of it
         # costs only its own bytes
+        with open("/proc/sys/vm/overcommit_memory") as f:
+            if f.read().strip() == "1" and not SANITIZED:
+                self.skipTest("memory is overcommitted without a check: the buffer would be had")
         env_dir = self.folder("env")
         try:
             with open(os.path.join(env_dir, "huge.mp3"), "wb") as f:
