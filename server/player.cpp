@@ -23,6 +23,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -127,7 +128,11 @@ constexpr char OPENER[] = "xdg-open 'http://127.0.0.1:%d/?demo&theme=%s&skin=%s'
 // ---- HTTP answer forms --------------------------------------------------------------------------------
 
 constexpr char OK_HEADER[] = "HTTP/1.1 200 OK\r\nContent-Type: %s\r\nContent-Length: %zu\r\n"
-                             "Cache-Control: public, max-age=86400\r\nConnection: close\r\n\r\n";
+                             "Cache-Control: %s\r\nConnection: close\r\n\r\n";
+// Photos and tracks are the same bytes wherever their names are served: a day in the cache. The page differs
+// between editions and builds served at one address, so the browser asks again before each use.
+constexpr char CACHE_DAY[] = "public, max-age=86400";
+constexpr char CACHE_PAGE[] = "no-cache";
 constexpr char REDIRECT[] =
     "HTTP/1.1 302 Found\r\nLocation: %s%s%s%s\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 constexpr char NOT_FOUND[] = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
@@ -138,9 +143,11 @@ constexpr char UNSATISFIABLE[] = "HTTP/1.1 416 Range Not Satisfiable\r\nContent-
                                  "Content-Length: 0\r\nConnection: close\r\n\r\n";
 
 static_assert(sizeof(NOT_FOUND) - 1 == 64);
-// The 200 header's fixed text is 110 bytes; with the longest content type and a 20-digit length it fits.
-static_assert(sizeof(OK_HEADER) - 1 - 5 == 110);
+// The 200 header's fixed text is 110 bytes with a day's caching; with the longest content type and a 20-digit
+// length it fits.
+static_assert(sizeof(OK_HEADER) - 1 - 7 + sizeof(CACHE_DAY) - 1 == 110);
 static_assert(110 + sizeof("text/html; charset=utf-8") - 1 + 20 < HEADER_SIZE);
+static_assert(sizeof(CACHE_PAGE) <= sizeof(CACHE_DAY));
 // The 206 header with three 20-digit numbers and a 20-digit length fits the same buffer.
 static_assert(sizeof(PARTIAL_HEADER) - 1 - 14 + sizeof("audio/mpeg") - 1 + 4 * 20 < HEADER_SIZE);
 static_assert(sizeof(UNSATISFIABLE) - 1 - 4 + 20 < HEADER_SIZE);
@@ -256,10 +263,10 @@ void send_answer(int conn, const char *header, int header_length, const void *bo
     send_all(conn, static_cast<const char *>(body), length);
 }
 
-// The 200 answer.
-void reply(int conn, const char *type, const void *body, size_t length) {
+// The 200 answer, cached as `cache` says.
+void reply(int conn, const char *type, const char *cache, const void *body, size_t length) {
     char header[HEADER_SIZE];
-    send_answer(conn, header, std::snprintf(header, sizeof header, OK_HEADER, type, length), body, length);
+    send_answer(conn, header, std::snprintf(header, sizeof header, OK_HEADER, type, length, cache), body, length);
 }
 
 // ---- byte ranges --------------------------------------------------------------------------------------
@@ -391,7 +398,7 @@ void reply_file(int conn, int fd, uint64_t size, const char *type, const byte_ra
         if (range.given)
             reply_partial(conn, type, buffer, from, to, size);
         else
-            reply(conn, type, buffer, length);
+            reply(conn, type, CACHE_DAY, buffer, length);
     }
     std::free(buffer);
 }
@@ -560,7 +567,7 @@ void skins_route(int conn, const char *target) {
     if (!in_list(SKIN_LIST, name))
         send_all(conn, NOT_FOUND, sizeof NOT_FOUND - 1);
     else if (std::strcmp(name, DEFAULT_SKIN) == 0)
-        reply(conn, PHOTO_TYPE, SKIN_JPG, sizeof SKIN_JPG);
+        reply(conn, PHOTO_TYPE, CACHE_DAY, SKIN_JPG, sizeof SKIN_JPG);
     else
         search_folders(conn, SKIN_FOLDERS, name, byte_range{});
 }
@@ -610,7 +617,7 @@ void serve(int conn) {
     else if (begins_with(target, LIBRARY_PREFIX))
         library_route(conn, target, head);
     else
-        reply(conn, PAGE_TYPE, PLAYER_HTML, sizeof PLAYER_HTML - 1);
+        reply(conn, PAGE_TYPE, CACHE_PAGE, PLAYER_HTML, sizeof PLAYER_HTML - 1);
 
     if (got > 0 &&
         (static_cast<size_t>(got) == sizeof request - 1 || !head.complete || head.body || input_waiting(conn)))
@@ -623,7 +630,8 @@ constexpr int PORT_MAX = 65535;
 constexpr int GO_ON = -1;    // read_options and validate: start-up goes on
 constexpr int EXIT_DONE = 0; // help, version, a list, the screenshot hint
 constexpr int EXIT_NO_SOCKET = 1;
-constexpr int EXIT_REFUSED = 2; // an option not accepted, an invalid theme, skin or port
+constexpr int EXIT_NO_OUTPUT = 1; // help, version, a list or the hint could not be written whole
+constexpr int EXIT_REFUSED = 2;   // an option not accepted, an invalid theme, skin or port
 
 // The choices of the command line. Theme and skin are not copied: they point at the edition's constants or
 // into the arguments.
@@ -634,6 +642,15 @@ struct choices {
     const char *port_text = nullptr; // the argument that set the port, for the message that refuses it
 };
 
+// After a text that ends the program: EXIT_DONE when it was written whole, else EXIT_NO_OUTPUT with the reason
+// on standard error. `printed` is whether the print itself succeeded.
+int written(bool printed) {
+    if (printed && std::fflush(stdout) == 0)
+        return EXIT_DONE;
+    std::perror("write error");
+    return EXIT_NO_OUTPUT;
+}
+
 // The option loop: each argument is taken by the first row that matches it. GO_ON, or the exit status.
 int read_options(int argc, char **argv, choices &chosen) {
     for (int i = 1; i < argc; ++i) {
@@ -641,24 +658,18 @@ int read_options(int argc, char **argv, choices &chosen) {
         const char *next = i + 1 < argc ? argv[i + 1] : nullptr;
         const bool value_follows = next != nullptr && next[0] != '-';
         if (is_option(arg, "--help")) {
-            std::printf(HELP_TEXT, PROGRAM_NAME, THEME_LIST, SKIN_LIST, DEFAULT_SKIN);
-            return EXIT_DONE;
+            return written(std::printf(HELP_TEXT, PROGRAM_NAME, THEME_LIST, SKIN_LIST, DEFAULT_SKIN) >= 0);
         } else if (is_option(arg, "--version")) {
-            std::printf(VERSION_LINE, PROGRAM_NAME);
-            return EXIT_DONE;
+            return written(std::printf(VERSION_LINE, PROGRAM_NAME) >= 0);
         } else if (is_option(arg, "--theme")) {
-            if (!value_follows) {
-                std::printf(LIST_LINE, THEME_LIST);
-                return EXIT_DONE;
-            }
+            if (!value_follows)
+                return written(std::printf(LIST_LINE, THEME_LIST) >= 0);
             chosen.theme = argv[++i];
         } else if (begins_with(arg, "--theme=")) {
             chosen.theme = arg + sizeof "--theme=" - 1;
         } else if (is_option(arg, "--skin")) {
-            if (!value_follows) {
-                std::printf(LIST_LINE, SKIN_LIST);
-                return EXIT_DONE;
-            }
+            if (!value_follows)
+                return written(std::printf(LIST_LINE, SKIN_LIST) >= 0);
             chosen.skin = argv[++i];
         } else if (begins_with(arg, "--skin=")) {
             chosen.skin = arg + sizeof "--skin=" - 1;
@@ -669,8 +680,7 @@ int read_options(int argc, char **argv, choices &chosen) {
                    is_option(arg, "--verbose") || is_option(arg, "--quiet")) {
             // accepted and ignored
         } else if (begins_with(arg, "--screenshot")) {
-            std::printf(SCREENSHOT_HINT, chosen.port, chosen.skin);
-            return EXIT_DONE;
+            return written(std::printf(SCREENSHOT_HINT, chosen.port, chosen.skin) >= 0);
         } else if (is_option(arg, "--logging") || is_option(arg, "--interval")) {
             std::fputs(NO_LOGGING, stderr);
             return EXIT_REFUSED;
@@ -730,6 +740,16 @@ int bound_port(int fd, int asked) {
     return ntohs(address.sin_port);
 }
 
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is not open, so that no socket or file of the program
+// takes one of them: the start line must not go into the listening socket.
+void open_standard_streams() {
+    // open takes the lowest free descriptor: fd, as those below it are open by then
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDWR) < 0)
+            return;
+    }
+}
+
 // Has the shell start xdg-open on the page address in the background; its result is not looked at.
 void start_opener(int port, const char *theme, const char *skin) {
     char command[OPENER_SIZE];
@@ -751,6 +771,10 @@ void start_opener(int port, const char *theme, const char *skin) {
 } // namespace
 
 int main(int argc, char **argv) {
+    open_standard_streams();
+    // Until the opener starts, a write to a pipe without a reader fails instead of ending the program; the
+    // opener gets the disposition the program was given.
+    const auto given_sigpipe = std::signal(SIGPIPE, SIG_IGN);
     choices chosen;
     if (const int status = read_options(argc, argv, chosen); status != GO_ON)
         return status;
@@ -762,8 +786,10 @@ int main(int argc, char **argv) {
         return EXIT_NO_SOCKET;
     const int port = bound_port(listener, chosen.port);
 
+    // The start line is not needed to serve: when it cannot be written, the program serves on.
     std::printf(START_LINE, PROGRAM_NAME, port, chosen.theme, chosen.skin);
     std::fflush(stdout);
+    std::signal(SIGPIPE, given_sigpipe);
     start_opener(port, chosen.theme, chosen.skin);
     request_loop(listener);
 }

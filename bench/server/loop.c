@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 static const char OK_HEADER[] = "HTTP/1.1 200 OK\r\nContent-Type: %s\r\nContent-Length: %zu\r\n"
-                                "Cache-Control: public, max-age=86400\r\nConnection: close\r\n\r\n";
+                                "Cache-Control: %s\r\nConnection: close\r\n\r\n";
+static const char CACHE_DAY[] = "public, max-age=86400";
+static const char CACHE_PAGE[] = "no-cache";
 
 static void send_all(int fd, const char *p, size_t n) {
     while (n > 0) {
@@ -28,9 +30,9 @@ static void send_all(int fd, const char *p, size_t n) {
     }
 }
 
-static void reply(int fd, const char *type, const char *body, size_t n) {
+static void reply(int fd, const char *type, const char *cache, const char *body, size_t n) {
     char header[512];
-    int len = snprintf(header, sizeof header, OK_HEADER, type, n);
+    int len = snprintf(header, sizeof header, OK_HEADER, type, n, cache);
     send_all(fd, header, (size_t)len);
     send_all(fd, body, n);
 }
@@ -57,7 +59,7 @@ static void send_file(int fd, const char *dir, const char *name, const char *typ
     size_t size;
     char *buf = slurp(path, &size);
     if (buf)
-        reply(fd, type, buf, size);
+        reply(fd, type, CACHE_DAY, buf, size);
     free(buf);
 }
 
@@ -100,7 +102,7 @@ int main(int argc, char **argv) {
             const char *name = target + 7;
             size_t n = strcspn(name, " ");
             if (strncmp(name, photo_name, strlen(photo_name)) == 0) {
-                reply(fd, "image/jpeg", photo, photo_size);
+                reply(fd, "image/jpeg", CACHE_DAY, photo, photo_size);
             } else {
                 char file[128];
                 snprintf(file, sizeof file, "%.*s", (int)(n < 127 ? n : 127), name);
@@ -113,7 +115,7 @@ int main(int argc, char **argv) {
             snprintf(file, sizeof file, "%.*s", (int)(n < 255 ? n : 255), name);
             send_file(fd, library, file, "audio/mpeg");
         } else {
-            reply(fd, "text/html; charset=utf-8", page, page_size);
+            reply(fd, "text/html; charset=utf-8", CACHE_PAGE, page, page_size);
         }
         close(fd);
     }

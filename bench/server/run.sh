@@ -89,7 +89,7 @@ http {
     listen 127.0.0.1:$nginx_port;
     root $work/www;
     add_header Cache-Control "public, max-age=86400";
-    location = / { default_type "text/html; charset=utf-8"; try_files /index.html =404; }
+    location = / { default_type "text/html; charset=utf-8"; add_header Cache-Control "no-cache"; try_files /index.html =404; }
     location /skins/ { default_type image/jpeg; }
     location /library/ { default_type audio/mpeg; }
   }

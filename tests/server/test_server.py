@@ -50,9 +50,9 @@ SAN_ENV = {
 }
 
 
-def ok_answer(content_type, body):
+def ok_answer(content_type, body, cache="public, max-age=86400"):
     return (b"HTTP/1.1 200 OK\r\nContent-Type: " + content_type.encode() + b"\r\nContent-Length: "
-            + str(len(body)).encode() + b"\r\nCache-Control: public, max-age=86400\r\nConnection: close\r\n\r\n"
+            + str(len(body)).encode() + b"\r\nCache-Control: " + cache.encode() + b"\r\nConnection: close\r\n\r\n"
             + body)
 
 
@@ -74,7 +74,7 @@ def unsatisfiable(size):
 
 HUGE = 8 << 40  # bytes of a sparse file that no buffer can hold
 
-PAGE_ANSWER = ok_answer("text/html; charset=utf-8", PAGE)
+PAGE_ANSWER = ok_answer("text/html; charset=utf-8", PAGE, cache="no-cache")  # editions share one address
 PHOTO_ANSWER = ok_answer("image/jpeg", PHOTO)
 
 
@@ -299,6 +299,25 @@ class Options(ServerCase):
                 with self.subTest(option=option, piece=piece):
                     self.assertEqual(run([f"{option}={piece}"]), (2, "", message % piece))
 
+    def test_text_that_cannot_be_written(self):
+        ending = [["--help"], ["--version"], ["--theme"], ["--skin", "--port"], ["--screenshot"]]
+        # (standard output, the reason)
+        outputs = [("/dev/full", "No space left on device"), ("gone", "Broken pipe")]
+        for args in ending:
+            for output, reason in outputs:
+                with self.subTest(args=args, output=output):
+                    if output == "gone":  # a pipe whose reader has gone
+                        read_end, out = os.pipe()
+                        os.close(read_end)
+                    else:
+                        out = os.open(output, os.O_WRONLY)
+                    try:
+                        p = subprocess.run([PROGRAM, *args], stdin=subprocess.DEVNULL, stdout=out,
+                                           stderr=subprocess.PIPE, env={"PATH": "/nonexistent", **SAN_ENV}, timeout=10)
+                    finally:
+                        os.close(out)
+                    self.assertEqual((p.returncode, p.stderr.decode()), (1, f"write error: {reason}\n"))
+
     def test_bind_failure(self):
         with socket.socket() as taken:
             taken.bind(("127.0.0.1", 0))
@@ -310,7 +329,8 @@ class Options(ServerCase):
 class Opener(ServerCase):
     FAKE = """#!/bin/sh
 log="$OPENER_LOG"
-{ echo "$#"; for a in "$@"; do echo "$a"; done; for fd in /proc/$$/fd/*; do readlink "$fd"; done; } > "$log.tmp"
+{ echo "$#"; for a in "$@"; do echo "$a"; done; grep SigIgn /proc/$$/status
+  for fd in /proc/$$/fd/*; do readlink "$fd"; done; } > "$log.tmp"
 mv "$log.tmp" "$log"
 echo opener-noise; echo opener-noise >&2
 [ -n "$OPENER_SLEEP" ] && sleep "$OPENER_SLEEP"
@@ -335,7 +355,9 @@ exit 0
                         env={"OPENER_LOG": log})
         lines = self.wait_for(log)
         self.assertEqual(lines[:2], ["1", f"http://127.0.0.1:{s.port}/?demo&theme=gruvbox-dark&skin=wood-03"])
-        fds = lines[2:]
+        ignored = int(lines[2].split()[1], 16)
+        self.assertFalse(ignored & 1 << (signal.SIGPIPE - 1), "the opener is given SIGPIPE as the program was")
+        fds = lines[3:]
         self.assertFalse([fd for fd in fds if fd.startswith("socket:")], f"opener holds a socket: {fds}")
         self.assertIn("/dev/null", fds)  # its output is discarded (checked again by tearDown)
         self.assertEqual(get(s.port, "/"), PAGE_ANSWER)
@@ -363,6 +385,72 @@ exit 0
         s = self.server(path="/nonexistent")
         self.assertEqual(s.line, start_line(s.port))
         self.assertEqual(get(s.port, "/"), PAGE_ANSWER)
+
+
+class Streams(ServerCase):
+    """Start-up with a standard descriptor closed, or with a start line that cannot be written."""
+
+    def setUp(self):
+        super().setUp()
+        self.run_dir = self.folder("run")
+        self.folder("run", "library", files={"a.mp3": b"track a"})
+
+    def serving(self, port, **streams):
+        """Starts the program on port with the given streams; returns it once the port accepts connections (the
+        probing connection sends nothing)."""
+        kw = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.PIPE, **streams}
+        p = subprocess.Popen([PROGRAM, "--port", str(port)], cwd=self.run_dir, start_new_session=True,
+                             env={"PATH": "/nonexistent", **SAN_ENV}, **kw)
+
+        def stop():
+            if p.poll() is None:
+                os.killpg(p.pid, signal.SIGTERM)
+            p.communicate(timeout=10)
+
+        self.addCleanup(stop)
+        end = time.monotonic() + 10
+        while time.monotonic() < end and p.poll() is None:
+            try:
+                socket.create_connection(("127.0.0.1", port), timeout=1).close()
+                return p
+            except ConnectionRefusedError:
+                time.sleep(0.02)
+        self.fail(f"not serving: status {p.poll()}")
+
+    def assert_serves(self, p, port):
+        for target, answer in [("/", PAGE_ANSWER), (f"/skins/{SKIN}.jpg", PHOTO_ANSWER),
+                               ("/library/a.mp3", ok_answer("audio/mpeg", b"track a"))]:
+            self.assertEqual(get(port, target), answer, target)
+        self.assertIsNone(p.poll(), "the program ended")
+
+    def test_closed_standard_descriptor(self):
+        for fd in (0, 1, 2):
+            with self.subTest(closed=fd):
+                port = free_port()
+                p = self.serving(port, preexec_fn=lambda: os.close(fd), stderr=subprocess.DEVNULL)
+                self.assert_serves(p, port)
+                # the closed one was opened on /dev/null; no socket or file took it
+                self.assertEqual(os.readlink(f"/proc/{p.pid}/fd/{fd}"), "/dev/null")
+                sockets = [int(n) for n in os.listdir(f"/proc/{p.pid}/fd")
+                           if os.readlink(f"/proc/{p.pid}/fd/{n}").startswith("socket:")]
+                self.assertTrue(sockets and min(sockets) > 2, sockets)
+
+    def test_start_line_that_cannot_be_written(self):
+        for output in ("/dev/full", "gone"):
+            with self.subTest(output=output):
+                if output == "gone":  # a pipe whose reader has gone
+                    read_end, out = os.pipe()
+                    os.close(read_end)
+                else:
+                    out = os.open(output, os.O_WRONLY)
+                port = free_port()
+                try:
+                    p = self.serving(port, stdout=out)
+                finally:
+                    os.close(out)
+                self.assert_serves(p, port)
+                os.killpg(p.pid, signal.SIGTERM)
+                self.assertEqual(p.communicate(timeout=10)[1], b"", "standard error")
 
 
 # ---- routes -------------------------------------------------------------------------------------------
