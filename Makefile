@@ -16,7 +16,11 @@ DESTDIR ?=
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-CONFIGURE = cmake -S . -B $(BUILD) -DFALLBACK_BASE='$(FALLBACK_BASE)' -DCONTACT='$(CONTACT)' >/dev/null
+# The settings and the install folders reach the recipes in the environment, so that the shell takes each
+# value whole. cmake takes a -D value whole between single quotes, which it removes; a bare value would lose
+# its trailing blanks and any quotes around it.
+export FALLBACK_BASE CONTACT DESTDIR PREFIX
+CONFIGURE = cmake -S . -B $(BUILD) "-DFALLBACK_BASE='$$FALLBACK_BASE'" "-DCONTACT='$$CONTACT'" >/dev/null
 
 .PHONY: all configure deps test bench site install run clean
 
@@ -42,7 +46,7 @@ site: all
 	cmake --build $(BUILD) --target site
 
 install: all
-	DESTDIR='$(DESTDIR)' PREFIX='$(PREFIX)' cmake --build $(BUILD) --target install-all
+	cmake --build $(BUILD) --target install-all
 
 run: deps configure
 	cmake --build $(BUILD) -j $(JOBS) --target run-$(EDITION)

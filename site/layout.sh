@@ -36,6 +36,30 @@ done
 cert=${cert:-/etc/ssl/wavorn/$host.crt}
 key=${key:-/etc/ssl/wavorn/$host.key}
 
+# paths nginx cannot be given: it reads a "$" as a variable, even in quotes, and no line break goes into the file
+check_path() {  # option, path
+  if [[ $2 == *[$'\n$']* ]]; then
+    echo "layout.sh: $1: nginx cannot take a path holding a line break or \"\$\" (got '$2')" >&2
+    exit 2
+  fi
+}
+where=$out
+[[ $out == /* ]] || where=$PWD/$out  # the folder a relative OUT names
+check_path --out "$where"
+check_path --cert "$cert"
+check_path --key "$key"
+
+# a path as one nginx word: as it is when it holds only plain characters, else in double quotes with
+# its backslashes and double quotes escaped
+nginx_word() {
+  if [[ $1 =~ ^[A-Za-z0-9_./:@%+,=~-]+$ ]]; then
+    printf '%s' "$1"
+  else
+    local w=${1//'\'/'\\'}
+    printf '"%s"' "${w//'"'/'\"'}"
+  fi
+}
+
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 next=$(mktemp -d "$out/.layout.XXXXXX")
@@ -55,8 +79,16 @@ publish skins '[a-z0-9]*.jpg'
 publish library '[a-z0-9]*.mp3'
 
 mkdir -p "$next/nginx"
-sed -e "s|@LISTEN@|${port:-443}|" -e "s|@SERVER_NAME@|$host|" -e "s|@CERT@|$cert|" -e "s|@KEY@|$key|" \
-  -e "s|@ROOT@|$out|" "$here/nginx-site.conf.in" >"$next/nginx/wavorn-site.conf"
+# every @NAME@ of the template replaced by its word, in one pass: a path may hold "@KEY@" itself
+declare -A words=([LISTEN]=${port:-443} [SERVER_NAME]=$host [ROOT]=$(nginx_word "$out")
+  [CERT]=$(nginx_word "$cert") [KEY]=$(nginx_word "$key"))
+conf=""
+IFS= read -r -d '' rest <"$here/nginx-site.conf.in" || true
+while [[ $rest =~ @([A-Z_]+)@ ]]; do
+  conf+=${rest%%"${BASH_REMATCH[0]}"*}${words[${BASH_REMATCH[1]}]}
+  rest=${rest#*"${BASH_REMATCH[0]}"}
+done
+printf '%s' "$conf$rest" >"$next/nginx/wavorn-site.conf"
 
 # swap the new layout in
 for sub in skins library nginx; do

@@ -49,7 +49,25 @@ if DESTDIR=$work/rel2 PREFIX=usr cmake -DDIST_DIR="$fake" -P "$src/site/install.
   fail "relative PREFIX accepted"
 fi
 
-# 4. the build tree's target, with DESTDIR and PREFIX from the environment as `make install` passes them
+# 4. DESTDIR and PREFIX are taken whole; a backslash, which file() would read as a folder separator, is
+#    refused before anything is written
+DESTDIR="$work/odd/st age 'one';#2" PREFIX='/opt/wav "orn" & co' cmake -DDIST_DIR="$fake" -P "$src/site/install.cmake" \
+  >/dev/null
+got=$(cd "$work/odd" && find . -type f | sed 's|^\./||' | sort)
+want="st age 'one';#2/opt/wav \"orn\" & co/bin/player-029-dalvero
+st age 'one';#2/usr/share/tunecrate/library/no-9-groove-the-wavorn-house-band.mp3
+st age 'one';#2/usr/share/tunecrate/skins/bark-05.jpg
+st age 'one';#2/usr/share/tunecrate/skins/wood-01.jpg"
+[[ $got == "$want" ]] || fail "installed tree, odd folders:"$'\n'"$got"
+for setting in "DESTDIR=$work/back\\slash" 'PREFIX=/opt/back\slash'; do
+  if out=$(env DESTDIR="$work/back" "$setting" cmake -DDIST_DIR="$fake" -P "$src/site/install.cmake" 2>&1); then
+    fail "accepted: $setting"
+  fi
+  grep -q "install: ${setting%%=*} must not hold a backslash" <<<"$out" || fail "message: $out"
+  [[ ! -e $work/back ]] || fail "$setting: files written"
+done
+
+# 5. the build tree's target, with DESTDIR and PREFIX from the environment as `make install` passes them
 DESTDIR=$work/real PREFIX=/usr cmake --build "$build" --target install-all >/dev/null
 for sub in skins library; do
   a=$(cd "$dist/$sub" && ls | grep -v '^\.' | sort)

@@ -9,8 +9,16 @@
 // Chromium can reach it under the fallback host with
 //   --host-resolver-rules="MAP wavorn.example.org 127.0.0.1" --ignore-certificate-errors
 // and the port (or with page.route); `names` adds host names to the certificate.
-import { spawn, execFileSync } from 'node:child_process';
+//
+// A server block that site/layout.sh wrote runs as it is, on a socket of its own in place of its port:
+//   const t = testLaidOut(conf);            // nginx -t: { status, output, opened (the paths nginx opened) }
+//   const s = await serveLaidOut(conf, { ca });
+//   await s.get('/skins/wood-01.jpg');      // { status, body }
+//   await s.stop();
+// `tls` ({ cert, key }) puts that certificate in place of the block's own.
+import { spawn, spawnSync, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import https from 'node:https';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -38,13 +46,14 @@ function fill(template, values) {
   });
 }
 
-function makeCert(dir, names) {
+export function makeCert(dir, names = []) {
   const san = ['IP:127.0.0.1', 'DNS:localhost', ...names.map((n) => `DNS:${n}`)].join(',');
   execFileSync('openssl', ['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
     '-keyout', path.join(dir, 'key.pem'), '-out', path.join(dir, 'cert.pem'), '-days', '2',
     '-subj', '/CN=localhost', '-addext', `subjectAltName=${san}`], { stdio: 'ignore' });
 }
 
+// port: a loopback port or the path of a socket
 function waitReady(proc, port, errorLog) {
   return new Promise((resolve, reject) => {
     const deadline = Date.now() + READY_MS;
@@ -57,7 +66,7 @@ function waitReady(proc, port, errorLog) {
     });
     const poke = () => {
       if (done) return;
-      const sock = net.connect(port, '127.0.0.1');
+      const sock = typeof port === 'number' ? net.connect(port, '127.0.0.1') : net.connect(port);
       sock.once('connect', () => {
         sock.destroy();
         done = true;
@@ -120,4 +129,70 @@ async function launchIn(dir, root, { names = [] }) {
       }),
     };
   }
+}
+
+// The folder of a laid-out server block's run, with the block set to listen on site.sock there.
+function prepareLaidOut(siteConf, tls) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'wavorn-laidout-'));
+  const socket = path.join(dir, 'site.sock');
+  const replace = (text, pattern, value) => {
+    if (!pattern.test(text)) throw new Error(`${siteConf}: no line ${pattern}`);
+    return text.replace(pattern, (m, head) => `${head}${value};`);
+  };
+  let conf = replace(fs.readFileSync(siteConf, 'utf8'), /^(\s*listen ).*;$/m, `unix:${socket} ssl`);
+  if (tls) {
+    conf = replace(conf, /^(\s*ssl_certificate ).*;$/m, tls.cert);
+    conf = replace(conf, /^(\s*ssl_certificate_key ).*;$/m, tls.key);
+  }
+  const siteCopy = path.join(dir, 'site.conf'), mainConf = path.join(dir, 'nginx.conf');
+  fs.writeFileSync(siteCopy, conf);
+  const user = process.getuid && process.getuid() === 0 ? 'user root;' : '';
+  fs.writeFileSync(mainConf,
+    fill(path.join(ROOT, 'site/nginx-main.conf.in'), { USER: user, PREFIX: dir, SITE_CONF: siteCopy }));
+  return { dir, socket, mainConf, errorLog: path.join(dir, 'error.log') };
+}
+
+export function testLaidOut(siteConf, { tls } = {}) {
+  const run = prepareLaidOut(siteConf, tls);
+  try {
+    const trace = path.join(run.dir, 'trace');
+    const r = spawnSync('strace', ['-f', '-xx', '-s', '65536', '-e', 'trace=open,openat', '-o', trace,
+      NGINX, '-t', '-p', run.dir, '-e', run.errorLog, '-c', run.mainConf], { encoding: 'utf8' });
+    if (r.error) throw r.error;
+    // with -xx every byte of a path is written as \xHH
+    const calls = fs.readFileSync(trace, 'utf8').matchAll(/\bopen(?:at)?\((?:AT_FDCWD, )?"((?:\\x[0-9a-f]{2})*)"/g);
+    const opened = [...calls].map((m) => Buffer.from(m[1].replace(/\\x/g, ''), 'hex').toString('utf8'));
+    return { status: r.status, output: r.stderr, opened };
+  } finally {
+    fs.rmSync(run.dir, { recursive: true, force: true });
+  }
+}
+
+export async function serveLaidOut(siteConf, { tls, ca } = {}) {
+  const run = prepareLaidOut(siteConf, tls);
+  const proc = spawn(NGINX, ['-p', run.dir, '-e', run.errorLog, '-c', run.mainConf], { stdio: 'ignore' });
+  try {
+    await waitReady(proc, run.socket, run.errorLog);
+  } catch (e) {
+    fs.rmSync(run.dir, { recursive: true, force: true });
+    throw e;
+  }
+  const get = (pathname) => new Promise((resolve, reject) => {
+    const options = { socketPath: run.socket, path: pathname, servername: 'localhost', ca, agent: false };
+    https.request(options, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, body: Buffer.concat(chunks) }));
+    }).on('error', reject).end();
+  });
+  const stop = () => new Promise((resolve) => {
+    const finish = () => {
+      fs.rmSync(run.dir, { recursive: true, force: true });
+      resolve();
+    };
+    if (proc.exitCode !== null || proc.signalCode !== null) return finish();
+    proc.once('exit', finish);
+    proc.kill('SIGTERM');
+  });
+  return { get, stop };
 }
