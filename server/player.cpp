@@ -138,7 +138,7 @@ constexpr char REDIRECT[] =
 constexpr char NOT_FOUND[] = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 constexpr char PARTIAL_HEADER[] = "HTTP/1.1 206 Partial Content\r\nContent-Type: %s\r\n"
                                   "Content-Range: bytes %llu-%llu/%llu\r\nContent-Length: %zu\r\n"
-                                  "Cache-Control: public, max-age=86400\r\nConnection: close\r\n\r\n";
+                                  "Cache-Control: %s\r\nConnection: close\r\n\r\n";
 constexpr char UNSATISFIABLE[] = "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */%llu\r\n"
                                  "Content-Length: 0\r\nConnection: close\r\n\r\n";
 
@@ -149,7 +149,8 @@ static_assert(sizeof(OK_HEADER) - 1 - 7 + sizeof(CACHE_DAY) - 1 == 110);
 static_assert(110 + sizeof("text/html; charset=utf-8") - 1 + 20 < HEADER_SIZE);
 static_assert(sizeof(CACHE_PAGE) <= sizeof(CACHE_DAY));
 // The 206 header with three 20-digit numbers and a 20-digit length fits the same buffer.
-static_assert(sizeof(PARTIAL_HEADER) - 1 - 14 + sizeof("audio/mpeg") - 1 + 4 * 20 < HEADER_SIZE);
+static_assert(sizeof(PARTIAL_HEADER) - 1 - 16 + sizeof("audio/mpeg") - 1 + 4 * 20 + sizeof(CACHE_DAY) - 1 <
+              HEADER_SIZE);
 static_assert(sizeof(UNSATISFIABLE) - 1 - 4 + 20 < HEADER_SIZE);
 static_assert(sizeof(unsigned long long) == 8);
 
@@ -336,9 +337,9 @@ bool range_slice(const byte_range &range, uint64_t size, uint64_t &from, uint64_
 void reply_partial(int conn, const char *type, const void *body, uint64_t from, uint64_t to, uint64_t size) {
     char header[HEADER_SIZE];
     const size_t length = static_cast<size_t>(to - from + 1);
-    const int header_length =
-        std::snprintf(header, sizeof header, PARTIAL_HEADER, type, static_cast<unsigned long long>(from),
-                      static_cast<unsigned long long>(to), static_cast<unsigned long long>(size), length);
+    const int header_length = std::snprintf(
+        header, sizeof header, PARTIAL_HEADER, type, static_cast<unsigned long long>(from),
+        static_cast<unsigned long long>(to), static_cast<unsigned long long>(size), length, CACHE_DAY);
     send_answer(conn, header, header_length, body, length);
 }
 

@@ -85,6 +85,28 @@ function waitReady(proc, port, errorLog) {
   });
 }
 
+// The main configuration in dir that includes siteConf.
+function writeMainConf(dir, siteConf) {
+  const mainConf = path.join(dir, 'nginx.conf');
+  // as root, nginx would hand the work to "nobody", who may not read a private temp folder
+  const user = process.getuid && process.getuid() === 0 ? 'user root;' : '';
+  fs.writeFileSync(mainConf, fill(path.join(ROOT, 'site/nginx-main.conf.in'), { USER: user, PREFIX: dir, SITE_CONF: siteConf }));
+  return mainConf;
+}
+
+// Stops nginx, then removes its run folder.
+function stopper(proc, dir) {
+  return () => new Promise((resolve) => {
+    const finish = () => {
+      fs.rmSync(dir, { recursive: true, force: true });
+      resolve();
+    };
+    if (proc.exitCode !== null || proc.signalCode !== null) return finish();
+    proc.once('exit', finish);
+    proc.kill('SIGTERM');
+  });
+}
+
 export async function startSite(root, options = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'wavorn-site-'));
   try {
@@ -100,14 +122,12 @@ async function launchIn(dir, root, { names = [] }) {
   const errorLog = path.join(dir, 'error.log');
   for (let attempt = 1; ; attempt++) {
     const port = await freePort();
-    const siteConf = path.join(dir, 'site.conf'), mainConf = path.join(dir, 'nginx.conf');
+    const siteConf = path.join(dir, 'site.conf');
     fs.writeFileSync(siteConf, fill(path.join(ROOT, 'site/nginx-site.conf.in'), {
       LISTEN: `127.0.0.1:${port}`, SERVER_NAME: 'localhost', CERT: path.join(dir, 'cert.pem'),
       KEY: path.join(dir, 'key.pem'), ROOT: path.resolve(root),
     }));
-    // as root, nginx would hand the work to "nobody", who may not read a private temp folder
-    const user = process.getuid && process.getuid() === 0 ? 'user root;' : '';
-    fs.writeFileSync(mainConf, fill(path.join(ROOT, 'site/nginx-main.conf.in'), { USER: user, PREFIX: dir, SITE_CONF: siteConf }));
+    const mainConf = writeMainConf(dir, siteConf);
     const proc = spawn(NGINX, ['-p', dir, '-e', errorLog, '-c', mainConf], { stdio: 'ignore' });
     try {
       await waitReady(proc, port, errorLog);
@@ -116,18 +136,7 @@ async function launchIn(dir, root, { names = [] }) {
       throw e;
     }
     const cert = fs.readFileSync(path.join(dir, 'cert.pem'), 'utf8');
-    return {
-      port, cert, dir, base: `https://127.0.0.1:${port}/`,
-      stop: () => new Promise((resolve) => {
-        const finish = () => {
-          fs.rmSync(dir, { recursive: true, force: true });
-          resolve();
-        };
-        if (proc.exitCode !== null || proc.signalCode !== null) return finish();
-        proc.once('exit', finish);
-        proc.kill('SIGTERM');
-      }),
-    };
+    return { port, cert, dir, base: `https://127.0.0.1:${port}/`, stop: stopper(proc, dir) };
   }
 }
 
@@ -144,12 +153,9 @@ function prepareLaidOut(siteConf, tls) {
     conf = replace(conf, /^(\s*ssl_certificate ).*;$/m, tls.cert);
     conf = replace(conf, /^(\s*ssl_certificate_key ).*;$/m, tls.key);
   }
-  const siteCopy = path.join(dir, 'site.conf'), mainConf = path.join(dir, 'nginx.conf');
+  const siteCopy = path.join(dir, 'site.conf');
   fs.writeFileSync(siteCopy, conf);
-  const user = process.getuid && process.getuid() === 0 ? 'user root;' : '';
-  fs.writeFileSync(mainConf,
-    fill(path.join(ROOT, 'site/nginx-main.conf.in'), { USER: user, PREFIX: dir, SITE_CONF: siteCopy }));
-  return { dir, socket, mainConf, errorLog: path.join(dir, 'error.log') };
+  return { dir, socket, mainConf: writeMainConf(dir, siteCopy), errorLog: path.join(dir, 'error.log') };
 }
 
 export function testLaidOut(siteConf, { tls } = {}) {
@@ -185,14 +191,5 @@ export async function serveLaidOut(siteConf, { tls, ca } = {}) {
       res.on('end', () => resolve({ status: res.statusCode, body: Buffer.concat(chunks) }));
     }).on('error', reject).end();
   });
-  const stop = () => new Promise((resolve) => {
-    const finish = () => {
-      fs.rmSync(run.dir, { recursive: true, force: true });
-      resolve();
-    };
-    if (proc.exitCode !== null || proc.signalCode !== null) return finish();
-    proc.once('exit', finish);
-    proc.kill('SIGTERM');
-  });
-  return { get, stop };
+  return { get, stop: stopper(proc, run.dir) };
 }

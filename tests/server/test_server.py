@@ -93,6 +93,15 @@ def free_port():
         return s.getsockname()[1]
 
 
+def unwritable(output):
+    """A descriptor that takes no output: "/dev/full", or "gone" for a pipe whose reader has gone."""
+    if output != "gone":
+        return os.open(output, os.O_WRONLY)
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    return write_end
+
+
 def run(args, env=None, timeout=10):
     """Runs the program to its end; returns (status, stdout, stderr) as text."""
     full_env = {"PATH": "/nonexistent", **SAN_ENV, **(env or {})}
@@ -306,11 +315,7 @@ class Options(ServerCase):
         for args in ending:
             for output, reason in outputs:
                 with self.subTest(args=args, output=output):
-                    if output == "gone":  # a pipe whose reader has gone
-                        read_end, out = os.pipe()
-                        os.close(read_end)
-                    else:
-                        out = os.open(output, os.O_WRONLY)
+                    out = unwritable(output)
                     try:
                         p = subprocess.run([PROGRAM, *args], stdin=subprocess.DEVNULL, stdout=out,
                                            stderr=subprocess.PIPE, env={"PATH": "/nonexistent", **SAN_ENV}, timeout=10)
@@ -438,11 +443,7 @@ class Streams(ServerCase):
     def test_start_line_that_cannot_be_written(self):
         for output in ("/dev/full", "gone"):
             with self.subTest(output=output):
-                if output == "gone":  # a pipe whose reader has gone
-                    read_end, out = os.pipe()
-                    os.close(read_end)
-                else:
-                    out = os.open(output, os.O_WRONLY)
+                out = unwritable(output)
                 port = free_port()
                 try:
                     p = self.serving(port, stdout=out)
