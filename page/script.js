@@ -113,6 +113,8 @@ playBtn.onclick=togglePlay;
 fileIn.onchange=()=>{
   const f=fileIn.files[0];
   if(!f)return;
+  // emptied, so that picking the same file again is a change too
+  fileIn.value="";
   audio.onerror=stopped;
   setSource(URL.createObjectURL(f));
   track.textContent=f.name;

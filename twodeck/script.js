@@ -85,11 +85,21 @@ function deckHTML(id, name, art) {
     `<label>Load MP3 <input type="file" id="file${id}" accept="audio/*"></label>`;
 }
 
-// Sets a deck's source; an object URL of a local file it replaces is released.
+// Sets a deck's source; an object URL of a local file it replaces is released. The times read 0:00 until the
+// new source's metadata arrive: a second source in a row cuts the first one's time update short.
 function setSrc(d, url) {
   const old = d.el.src;
   d.el.src = url;
   if (old.startsWith('blob:') && old !== url) URL.revokeObjectURL(old);
+  $('#cur' + d.id).textContent = $('#dur' + d.id).textContent = '0:00';
+  drawWave(d.id);
+}
+
+// The files of a pick. The input is emptied, so that picking the same file again is a change too.
+function picked(input) {
+  const files = [...input.files];
+  input.value = '';
+  return files;
 }
 
 function makeDeck(id) {
@@ -125,16 +135,20 @@ function makeDeck(id) {
     // until it resumes (the demo start's among them) cannot cancel one another
     const held = ctx.state !== 'running', pausedAtPress = el.paused;
     ctx.resume().then(() => {
-      if (held ? pausedAtPress : el.paused) el.play().catch(() => {});
-      else el.pause();
+      if (!(held ? pausedAtPress : el.paused)) return el.pause();
+      // a deck that ⏭ moved to its end is not ended to the browser, which would play on from there
+      if (el.currentTime >= el.duration) el.currentTime = 0;
+      el.play().catch(() => {});
     });
   };
   el.onplay = () => { play.textContent = '⏸'; jog.classList.add('spin'); };
   // a new source stops the element without a pause event, but empties it
   el.onpause = el.onemptied = () => { play.textContent = '▶'; jog.classList.remove('spin'); };
-  $('#back' + id).onclick = () => { el.currentTime = Math.max(0, el.currentTime - SEEK_STEP); };
-  $('#fwd' + id).onclick = () => { el.currentTime = el.currentTime + SEEK_STEP; };
-  $('#cue' + id).onclick = () => { el.currentTime = d.cue; };
+  // only a source with its metadata moves: before them a seek sets where the next source starts
+  const seek = (t) => { if (el.readyState >= el.HAVE_METADATA) el.currentTime = t; };
+  $('#back' + id).onclick = () => seek(Math.max(0, el.currentTime - SEEK_STEP));
+  $('#fwd' + id).onclick = () => seek(el.currentTime + SEEK_STEP);
+  $('#cue' + id).onclick = () => seek(d.cue);
   $('#speed' + id).oninput = (e) => {
     const r = e.target.value / 100;
     // the default rate carries the slider's rate over to the next source
@@ -146,7 +160,7 @@ function makeDeck(id) {
     $('#' + stem + id).oninput = (e) => { d.ensure(); d.filters[i].gain.value = +e.target.value; };
   });
   $('#gain' + id).oninput = applyXfade;
-  $('#file' + id).onchange = (e) => loadFile(id, e.target.files[0]);
+  $('#file' + id).onchange = (e) => loadFile(id, picked(e.target)[0]);
   el.ontimeupdate = () => { $('#cur' + id).textContent = fmt(el.currentTime); drawWave(id); };
   el.onloadedmetadata = () => { $('#dur' + id).textContent = fmt(el.duration); drawWave(id); };
   drawWave(id);
@@ -375,7 +389,7 @@ for (let i = 0; i < VU_BARS; i++) $('#vu').appendChild(document.createElement('i
 
 TRACKS.forEach(fixedEntry);
 $('#files').onchange = (e) => {
-  [...e.target.files].forEach((f, i) => loadFile(i % 2 ? 'B' : 'A', f));
+  picked(e.target).forEach((f, i) => loadFile(i % 2 ? 'B' : 'A', f));
 };
 
 $('#demo').onclick = () => {

@@ -248,6 +248,31 @@ test('a local file: A and B load it without playing while a track plays, C and D
   }
 });
 
+// A pick through the file chooser's path, as a user's: the browser reports a change only when the files differ.
+test('the same local file picked again after an entry is taken like any pick', async () => {
+  for (const [ed, whilePlaying] of [[EDITIONS.A_timer, '▶'], [EDITIONS.B, '▶'], [EDITIONS.C_para3, '⏸'], [EDITIONS.D_tone5, '⏸']]) {
+    const s = await openEdition(browser, ed, { init: [audioProbe] });
+    try {
+      const { page } = s;
+      await page.setInputFiles('#file', TONE);
+      await playingAt(page, 0.1);
+      const first = (await view(page)).src;
+      assert.equal(await page.inputValue('#file'), '', `${ed.gen}: the input is emptied`);
+      await entry(page, 2).click();
+      await until(page, () => window.__probe.media.src.startsWith('http'));
+      await playingAt(page, 0.1);
+      await page.setInputFiles('#file', TONE);
+      const v = await view(page);
+      assert.match(v.src, /^blob:/, `${ed.gen}: the second pick is taken`);
+      assert.notEqual(v.src, first);
+      assert.deepEqual([v.track, v.button, v.on], ['tone.mp3', whilePlaying, [2]], ed.gen);
+      if (whilePlaying === '⏸') await playingAt(page, 0.1);
+      else assert.equal(await page.evaluate(() => window.__probe.media.paused), true, `${ed.gen}: only loaded`);
+      assert.deepEqual(page.errors, []);
+    } finally { await s.close(); }
+  }
+});
+
 test('speed read-out and rate, kept for the next source', async () => {
   const s = await openEdition(browser, EDITIONS.C_vslider5, { init: [audioProbe] });
   try {

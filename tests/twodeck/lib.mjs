@@ -117,8 +117,9 @@ export async function serveRanged(page, { bytes = trackBytes(), log = [] } = {})
 }
 
 // One program and one browser per test file; `open` gives a fresh recorded page (in another browser with `in`).
-export async function setup() {
-  const player = await startPlayer(PROGRAM);
+// library: a folder the program serves its tracks from instead of dist/library.
+export async function setup({ library } = {}) {
+  const player = await startPlayer(PROGRAM, { env: library ? { WAVORN_LIBRARY_DIR: library } : {} });
   const browser = await launch();
   const open = async (query = '', { viewport, route, before, in: where = browser } = {}) => {
     const page = await openPage(where, null, { viewport });
