@@ -1,7 +1,7 @@
 // Decks of the two-deck page: transport, speed, playlist, local files, fallback retry and demo mode.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { setup, graph, until, serveRanged, trackBytes, ENTRIES, FALLBACK } from './lib.mjs';
+import { setup, graph, until, press, fmt, serveRanged, trackBytes, ENTRIES, FALLBACK } from './lib.mjs';
 import { launch } from '../lib/browser.mjs';
 
 let env;
@@ -59,20 +59,15 @@ test('⏮, ⏭ and CUE move by 10 s within the track, and the times follow', asy
   const { duration } = await state(page, 'A');
   assert.ok(duration > 16, `the test track lasts ${duration} s`);
   const seekTo = (t) => media(page, 'A', (el, v) => new Promise((r) => { el.onseeked = () => r(); el.currentTime = v; }), t);
-  const press = (btn) => media(page, 'A', (el, id) => new Promise((r) => {
-    el.onseeked = () => r(el.currentTime);
-    document.getElementById(id).click();
-  }), btn);
   const cases = [[4, 'backA', 0], [12.5, 'backA', 2.5], [4, 'fwdA', 14], [duration - 3, 'fwdA', duration], [14, 'cueA', 0],
     [duration, 'cueA', 0]];
   for (const [from, btn, to] of cases) {
     await seekTo(from);
-    const at = await press(btn);
+    const at = await press(page, btn);
     assert.ok(Math.abs(at - to) < 0.05, `${btn} at ${from}: ${at}, expected ${to}`);
   }
   await seekTo(65 > duration ? duration / 2 : 65);
   const [, , , cur, dur] = await texts(page, 'A');
-  const fmt = (s) => Math.floor(s / 60) + ':' + String(Math.floor(s % 60)).padStart(2, '0');
   assert.equal(dur, fmt(duration));
   assert.equal(cur, fmt((await state(page, 'A')).time));
   await page.close();

@@ -137,7 +137,21 @@ export async function setup({ library } = {}) {
 
 export const graph = (page) => page.evaluate(() => window.__rec.summary());
 
-// Waits until fn (evaluated in the page) returns a truthy value.
+// Waits until fn (evaluated in the page) returns a truthy value; returns it.
 export async function until(page, fn, arg, timeout = 10000) {
-  await page.waitForFunction(fn, arg, { timeout, polling: 20 });
+  const h = await page.waitForFunction(fn, arg, { timeout, polling: 20 });
+  return h.jsonValue();
 }
+
+// The page expression of a deck's media element.
+export const element = (d) => `window.__rec.media[${d === 'A' ? 0 : 1}]`;
+
+// Clicks a transport button (id ending in its deck letter) and resolves to the deck's position once the seek is done.
+export const press = (page, id) => page.evaluate(([id, i]) => new Promise((r) => {
+  const m = window.__rec.media[i];
+  m.addEventListener('seeked', () => r(m.currentTime), { once: true });
+  document.getElementById(id).click();
+}), [id, id.endsWith('A') ? 0 : 1]);
+
+// A time as the decks show it: m:ss, "0:00" for a value that is not finite.
+export const fmt = (s) => (Number.isFinite(s) ? Math.floor(s / 60) + ':' + String(Math.floor(s % 60)).padStart(2, '0') : '0:00');

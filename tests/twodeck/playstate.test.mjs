@@ -2,7 +2,7 @@
 // still jog, and the next press asks the deck to play; a playlist entry on a playing deck plays on with "⏸".
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { setup, until, trackBytes, ENTRIES } from './lib.mjs';
+import { setup, until, element as elementOf, trackBytes, ENTRIES } from './lib.mjs';
 
 let env;
 before(async () => { env = await setup(); });
@@ -24,7 +24,6 @@ const deck = (page, id) => page.evaluate((d) => {
     paused: el.paused, src: el.src, loop: el.loop, plays: el.__plays || 0,
   };
 }, id);
-const elementOf = (d) => `window.__rec.media[${d === 'A' ? 0 : 1}]`;
 async function plays(page, id) {
   await until(page, `!${elementOf(id)}.paused && ${elementOf(id)}.currentTime > 0.2`);
   const d = await deck(page, id);

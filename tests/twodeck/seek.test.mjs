@@ -2,7 +2,7 @@
 // answers byte ranges, so the decks' ⏮, ⏭ and CUE move within the track. Nothing here intercepts the route.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { setup, until } from './lib.mjs';
+import { setup, until, press } from './lib.mjs';
 import { startPlayer } from '../lib/player.mjs';
 import { openPage } from '../lib/browser.mjs';
 
@@ -15,12 +15,6 @@ const deckA = (page) => page.evaluate(() => {
   return { time: el.currentTime, duration: el.duration, paused: el.paused, ended: el.ended,
     seekable: [...Array(el.seekable.length).keys()].map((i) => [el.seekable.start(i), el.seekable.end(i)]) };
 });
-// presses a transport button of deck A and resolves to the position once the seek is done
-const press = (page, id) => page.evaluate((b) => new Promise((r) => {
-  const el = window.__rec.media[0];
-  el.addEventListener('seeked', () => r(el.currentTime), { once: true });
-  document.getElementById(b).click();
-}), id);
 const playsOnFrom = (page, t) => until(page, (v) => !window.__rec.media[0].paused && window.__rec.media[0].currentTime > v + 0.3, t);
 
 test('deck A seeks within a track from the real library route: ⏭, ⏮, CUE and the end', async () => {

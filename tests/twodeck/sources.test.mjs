@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { setup, until, trackBytes, ENTRIES } from './lib.mjs';
+import { setup, until, element as el, press, fmt, trackBytes, ENTRIES } from './lib.mjs';
 import { ROOT } from '../lib/player.mjs';
 
 // entries 1 and 2 are a two-second tone, so that they end soon; entries 3 and 4 are full library tracks
@@ -23,27 +23,18 @@ after(async () => {
   fs.rmSync(library, { recursive: true, force: true });
 });
 
-const el = (d) => `window.__rec.media[${d === 'A' ? 0 : 1}]`;
 const deck = (page, d) => page.evaluate(([d, i]) => {
   const m = window.__rec.media[i], text = (s) => document.getElementById(s + d).textContent;
   return { t: text('t'), cur: text('cur'), dur: text('dur'), button: text('play'), src: m.src, time: m.currentTime,
     duration: m.duration, paused: m.paused };
 }, [d, d === 'A' ? 0 : 1]);
-const fmt = (s) => (Number.isFinite(s) ? Math.floor(s / 60) + ':' + String(Math.floor(s % 60)).padStart(2, '0') : '0:00');
 const entry = (page, i) => page.click(`#playlist li:nth-child(${i + 1})`);
 const buffer = (name, bytes) => ({ name, mimeType: 'audio/mpeg', buffer: bytes });
 const notAudio = buffer('notes.mp3', Buffer.from('not audio'));
 // the first position seen playing
-const startsAt = (page, d) => page.waitForFunction(`!${el(d)}.paused && ${el(d)}.currentTime > 0 && ${el(d)}.currentTime`,
-  null, { timeout: 10000, polling: 20 }).then((h) => h.jsonValue());
+const startsAt = (page, d) => until(page, `!${el(d)}.paused && ${el(d)}.currentTime > 0 && ${el(d)}.currentTime`);
 const playing = (page, d, past = 3) => until(page, `!${el(d)}.paused && ${el(d)}.currentTime > ${past}`, null, 20000);
 const failed = (page, d) => until(page, `${el(d)}.error !== null`);
-// a press that moves the element resolves once its seek is done
-const press = (page, id) => page.evaluate(([id, i]) => new Promise((r) => {
-  const m = window.__rec.media[i];
-  m.addEventListener('seeked', r, { once: true });
-  document.getElementById(id).click();
-}), [id, id.endsWith('A') ? 0 : 1]);
 
 // [state before the presses, its deck, how it gets there]
 const EMPTY = [
